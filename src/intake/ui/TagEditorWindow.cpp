@@ -182,6 +182,19 @@ void TagEditorWindow::submitItemInfo(const ListEntry& entry)
     m_bitrate->setText(entry.value(ListEntry::Bitrate) + QStringLiteral("kbps"));
     chooseGenre(entry.value(ListEntry::Genre));
     showMedium(entry.value(ListEntry::Location));
+    m_loaded = fields();
+}
+
+QString TagEditorWindow::shownId() const
+{
+    return m_loaded.id;
+}
+
+void TagEditorWindow::reloadItemInfo(const ListEntry& entry)
+{
+    if (entry.value(ListEntry::ID) != m_loaded.id || fields() != m_loaded)
+        return;
+    submitItemInfo(entry);
 }
 
 void TagEditorWindow::setSaveEnabled(bool enabled)
@@ -210,6 +223,8 @@ void TagEditorWindow::saveChanges()
         [this] {
             const TagSave::Fields saved = fields();
             const TagSave::Result result = TagSave::save(m_update, m_home, saved);
+            // What is shown is now what is stored: the refresh may show it as read back.
+            m_loaded = saved;
             // The table changed even when the tag could not be written: the lists show it.
             emit refreshListsRequested();
             const QString failure = TagSave::failureText(saved, result);

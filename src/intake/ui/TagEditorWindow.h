@@ -29,6 +29,8 @@ public:
     // medium marker shows no picture.
     void submitItemInfo(const ListEntry& entry) override;
     void setSaveEnabled(bool enabled) override;
+    QString shownId() const override;
+    void reloadItemInfo(const ListEntry& entry) override;
 
     // What "Save changes" would save now. The year is the one stored for the song unless the
     // user typed in the year box: a stored year longer than the box ("2001-05-03") is kept
@@ -54,6 +56,8 @@ private:
     Dialogs& m_dialogs;
     // The year of the song loaded last, whole.
     QString m_storedYear;
+    // The fields as loaded or last saved: a control that differs holds the user's typing.
+    TagSave::Fields m_loaded;
 
     QLineEdit* m_artist;
     QLineEdit* m_title;

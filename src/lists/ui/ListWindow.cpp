@@ -10,6 +10,7 @@
 #include "lists/ui/ListContext.h"
 #include "lists/ui/ListIcons.h"
 #include "lists/ui/ListModel.h"
+#include "lists/ui/ViewPlace.h"
 #include "platform/Errors.h"
 #include "settings/SettingsStore.h"
 #include "ui/ErrorBoundary.h"
@@ -365,14 +366,12 @@ void ListWindow::makeList()
                         m_ctx.settings->flag(QLatin1String(SettingsStore::SortAlbums)),
                         m_ctx.settings->flag(QLatin1String(SettingsStore::SortAlbumsBack)));
         setPanels(result.panels());
+        const ViewPlace place = ViewPlace::capture(*m_view, *m_model);
         m_model->setEntries(std::move(result.rows));
         fitColumns();
 
         if (m_model->rowCount() > 0) {
-            m_view->selectionModel()->setCurrentIndex(m_model->index(0, 0),
-                                                      QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
-            submitItemInfo();
+            placeSelection(place);
             // A rebuild started by typing in a filter box must not take the keyboard from the
             // box: the next key, Ctrl+A or Backspace belongs to the text being typed.
             QWidget* focused = focusWidget();
@@ -402,6 +401,27 @@ void ListWindow::makeList()
         break;
     }
     }
+}
+
+void ListWindow::placeSelection(const ViewPlace& place)
+{
+    // A list built anew keeps the user's place: the songs they selected, the current one and
+    // the scroll position, and the tag editor goes on showing its song with the values read
+    // now. A new list, or a filter typed that leaves none of the selected songs, starts at the
+    // first row and loads it; a list whose selected songs were deleted goes on at the row
+    // where the selection began.
+    if (place.restore(*m_view, *m_model)) {
+        if (m_ctx.tagEditor) {
+            const int shown = ViewPlace::rowOf(*m_model, m_ctx.tagEditor->shownId());
+            if (shown >= 0)
+                m_ctx.tagEditor->reloadItemInfo(m_model->entry(shown));
+        }
+        return;
+    }
+    const bool stayAtPlace = place.hasSelection() && !m_refreshFromPanel;
+    place.restoreAt(*m_view, *m_model,
+                    stayAtPlace ? std::min(place.firstSelectedRow, m_model->rowCount() - 1) : 0);
+    submitItemInfo();
 }
 
 QString ListWindow::loadingCaption()

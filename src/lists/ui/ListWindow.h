@@ -18,6 +18,7 @@ class QTimer;
 class QTreeView;
 struct ListContext;
 struct ListEntry;
+struct ViewPlace;
 
 // A list window (`TMDIChild`): one list of songs with its own base query (QUT), sort choice,
 // filter texts and membership list (UsrHdrs). It lives inside a QMdiSubWindow of the main
@@ -181,6 +182,8 @@ private:
     bool clickBehaviour(bool searchTest);
     void showContextMenu(const QPoint& position);
     void setPanels(const QStringList& texts);
+    // Selects after a build: where the user was, else the first row (see the definition).
+    void placeSelection(const ViewPlace& place);
     // Runs work started by an event of the window; its errors become errorRaised.
     void guarded(const std::function<void()>& work);
     // The drag events of the list's viewport; true when the event was handled.

@@ -421,6 +421,33 @@ TEST_F(MainWindowTest, TagEditorSaveRefreshesEveryListWindow)
     }
 }
 
+// A save that moves the song elsewhere in the order leaves the user on it: the list selects
+// it where it went, and the editor goes on showing it, with the values now stored.
+TEST_F(MainWindowTest, TagEditorSaveKeepsTheSelectedSongInTheListAndTheEditor)
+{
+    makeSongTable({QStringLiteral("Abba"), QStringLiteral("Queen"), QStringLiteral("Zappa")});
+    auto window = start();
+    act(*window, "Wholedatabase1")->trigger();
+    ListWindow* list = window->listWindows().front();
+    list->listView()->selectionModel()->setCurrentIndex(list->model()->index(1, 0),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    ASSERT_TRUE(list->runClickBehaviour());
+    TagEditorWindow* editor = window->tagEditor();
+    ASSERT_EQ(editor->fields().artist, "Queen");
+    const QString id = editor->fields().id;
+
+    editor->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Zz Top"));
+    editor->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+
+    ASSERT_TRUE(dialogs.messages().isEmpty());
+    ASSERT_EQ(list->model()->entry(2).caption, "Zz Top");
+    EXPECT_EQ(list->selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(list->listView()->currentIndex().row(), 2);
+    EXPECT_EQ(editor->fields().id, id);
+    EXPECT_EQ(editor->fields().artist, "Zz Top");
+}
+
 TEST_F(MainWindowTest, AMediumThatComesRefreshesEveryListWindow)
 {
     const QString cd1 = volumes.addMedium(QStringLiteral("CD1"), QLatin1Char('@'));

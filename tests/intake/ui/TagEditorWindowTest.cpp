@@ -296,6 +296,31 @@ TEST_F(TagEditorWindowTest, YearBoxTakesAtMostFourCharacters)
     EXPECT_EQ(year->text(), "1999");
 }
 
+// A list built anew hands the editor its song as now stored: it shows it, unless it is another
+// song or the user has typed since it was loaded.
+TEST_F(TagEditorWindowTest, ReloadShowsTheSameSongAsStoredButNeverOverTheUsersTyping)
+{
+    submit(songEntry());
+    EXPECT_EQ(m_editor.shownId(), QStringLiteral("1234"));
+
+    ListEntry stored = songEntry();
+    stored.sub[ListEntry::Album] = QStringLiteral("Tides (remastered)");
+    m_editor.reloadItemInfo(stored);
+    EXPECT_EQ(edit("Edit4"), QStringLiteral("Tides (remastered)"));
+
+    ListEntry other = stored;
+    other.caption = QStringLiteral("Someone Else");
+    other.sub[ListEntry::ID] = QStringLiteral("99");
+    m_editor.reloadItemInfo(other);
+    EXPECT_EQ(edit("Edit1"), QStringLiteral("Nina Vale"));
+
+    find<QLineEdit>("Edit5")->setText(QStringLiteral("typed, not saved"));
+    stored.sub[ListEntry::Album] = QStringLiteral("Tides again");
+    m_editor.reloadItemInfo(stored);
+    EXPECT_EQ(edit("Edit5"), QStringLiteral("typed, not saved"));
+    EXPECT_EQ(edit("Edit4"), QStringLiteral("Tides (remastered)"));
+}
+
 TEST_F(TagEditorWindowTest, ClosingByItsCloseBoxIsReported)
 {
     QSignalSpy closed(&m_editor, &TagEditorWindow::closedByUser);

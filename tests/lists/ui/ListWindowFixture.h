@@ -44,10 +44,21 @@
 class RecordingEditor final : public ItemInfoSink
 {
 public:
-    void submitItemInfo(const ListEntry& entry) override { submitted.append(entry.caption); }
+    void submitItemInfo(const ListEntry& entry) override
+    {
+        submitted.append(entry.caption);
+        shown = entry.value(ListEntry::ID);
+    }
     void setSaveEnabled(bool enabled) override { saveEnabled = enabled; }
+    QString shownId() const override { return shown; }
+    void reloadItemInfo(const ListEntry& entry) override
+    {
+        reloaded.append(entry.value(ListEntry::ID));
+    }
 
     QStringList submitted; // artists of the rows loaded, in order
+    QString shown;         // ID of the row loaded last
+    QStringList reloaded;  // IDs of the rows loaded again after a build
     bool saveEnabled = true;
 };
 
