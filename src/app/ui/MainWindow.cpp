@@ -477,7 +477,9 @@ void MainWindow::createPlayerBar()
     m_playerBar->setVisible(on);
     connect(shown, &QAction::toggled, this, [this](bool visible) {
         m_playerBar->setVisible(visible);
-        if (m_tagEditor->isVisible())
+        // The editor steps out of the way of a bar that comes under it; anywhere else it
+        // stays where the user put it.
+        if (visible && m_tagEditor->isVisible() && coversPlayerBar(*m_tagEditor))
             placeTagEditor();
         guarded([&] {
             m_services.settings->setFlag(QLatin1String(SettingsStore::PlayerBar), visible);
@@ -533,6 +535,14 @@ void MainWindow::placeTagEditor()
     const QRect frame = geometry();
     const int top = m_mdiArea->mapToGlobal(QPoint(0, 0)).y() + 8;
     m_tagEditor->move(frame.left() + frame.width() - m_tagEditor->frameGeometry().width(), top);
+}
+
+bool MainWindow::coversPlayerBar(const QWidget& window) const
+{
+    // The bar is laid out by the next pass of the layout; its place is known before that.
+    centralWidget()->layout()->activate();
+    const QRect bar(m_playerBar->mapToGlobal(QPoint(0, 0)), m_playerBar->size());
+    return window.frameGeometry().intersects(bar);
 }
 
 void MainWindow::drivePollTick()

@@ -129,6 +129,8 @@ private:
     void drivePollTick();
     void updateSaveUserList();
     void placeTagEditor();
+    // Whether the top-level `window` lies over the player bar.
+    bool coversPlayerBar(const QWidget& window) const;
     void shutDown();
 
     // Handlers of the menu and tool bar.

@@ -278,5 +278,11 @@ void MainWindowMenus::applyIcons()
         if (QAction* act = action(picture.action))
             act->setIcon(Icons::get(picture.icon));
     }
+    // A menu draws a checkable item's picture in place of its check box, and the state then
+    // shows only as a faint frame: such items show the check box, their buttons the picture.
+    for (QAction* act : std::as_const(m_actions)) {
+        if (act->isCheckable())
+            act->setIconVisibleInMenu(false);
+    }
     m_window.setWindowIcon(Icons::own(Icons::Id::Program));
 }

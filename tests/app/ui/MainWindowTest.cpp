@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -480,6 +481,23 @@ TEST_F(MainWindowTest, SweepsRunWithNoListWindowAndKeepTheActiveOne)
     tick(*window, "RefreshListTimer");
     EXPECT_EQ(window->mdiArea()->activeSubWindow(), first);
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A menu draws the picture of a checkable item instead of its check box; the state must show.
+TEST_F(MainWindowTest, CheckableMenuItemsShowTheirCheckBox)
+{
+    auto window = start();
+    int checkable = 0;
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) {
+        for (QAction* item : menu->actions()) {
+            if (!item->isCheckable())
+                continue;
+            ++checkable;
+            EXPECT_TRUE(item->icon().isNull() || !item->isIconVisibleInMenu())
+                << item->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(checkable, 2); // the tag editor and the player bar
 }
 
 TEST_F(MainWindowTest, TagEditorToggleFromMenuAndToolButton)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -228,6 +229,40 @@ TEST_F(PlayerBarSoundTest, PlaysThroughTheSoundServer)
     click(*window, "MStop");
     EXPECT_EQ(transport->mode(), TMPEGPlayer::ModeClosed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A song that played to its end, and one sought to its end, play again from their start at
+// the next ">".
+TEST_F(PlayerBarSoundTest, PlayAfterTheEndPlaysTheSongAgain)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        GTEST_SKIP() << "the pulseaudio program is not installed";
+    ASSERT_TRUE(startDaemon()) << m_daemon.readAll().toStdString();
+    ScopedEnv pulseServer("PULSE_SERVER", server().toUtf8());
+    ScopedEnv clientConfig("PULSE_CLIENTCONFIG",
+                           m_dir.filePath(QStringLiteral("client.conf")).toUtf8());
+
+    auto window = startPlaying(mpegFixture(QStringLiteral("cbr128.mp3")));
+    PlayerTransport* transport = window->playerTransport();
+    auto* bar = window->playerBar()->findChild<QScrollBar*>(QStringLiteral("MBalk"));
+    for (const bool seekToTheEnd : {false, true}) {
+        SCOPED_TRACE(seekToTheEnd ? "sought to the end" : "played to the end");
+        click(*window, "MPlay");
+        ASSERT_EQ(transport->mode(), TMPEGPlayer::ModePlaying);
+        if (seekToTheEnd)
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        ASSERT_TRUE(waitUntil([&] { return transport->mode() == TMPEGPlayer::ModeEnded; }, 20000));
+        QTest::qWait(1200); // the bar's clocks see the end, as they do for a user
+        const QString ended = transport->display();
+
+        click(*window, "MPlay");
+
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+        EXPECT_EQ(transport->mode(), TMPEGPlayer::ModePlaying);
+        ASSERT_TRUE(waitUntil([&] { return transport->display() != ended; }, 5000));
+        EXPECT_LT(transport->position(), 2500);
+        click(*window, "MStop");
+    }
 }
 
 TEST_F(PlayerBarSoundTest, WithoutASoundServerTheBarReportsTheOutputFailure)

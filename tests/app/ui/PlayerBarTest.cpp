@@ -113,6 +113,31 @@ TEST_F(PlayerBarTest, ViewItemShowsTheBarAndTheSettingSurvivesARestart)
     EXPECT_FALSE(window->playerBar()->isVisible());
 }
 
+TEST_F(PlayerBarTest, TogglingTheBarLeavesTheTagEditorWhereTheUserPutIt)
+{
+    auto window = start();
+    window->resize(1000, 600);
+    QCoreApplication::processEvents();
+    TagEditorWindow* editor = window->tagEditor();
+    ASSERT_TRUE(editor->isVisible());
+    QAction* item = act(*window, "Playerbar1");
+    const auto barRect = [&] {
+        return QRect(window->playerBar()->mapToGlobal(QPoint(0, 0)), window->playerBar()->size());
+    };
+
+    // In its own place under the tool bar it would cover the bar: it steps below it.
+    item->trigger();
+    EXPECT_FALSE(editor->frameGeometry().intersects(barRect()));
+
+    // Put elsewhere by the user, it stays there whether the bar comes or goes.
+    const QPoint put = window->geometry().topLeft() + QPoint(40, 300);
+    editor->move(put);
+    item->trigger();
+    EXPECT_EQ(editor->pos(), put);
+    item->trigger();
+    EXPECT_EQ(editor->pos(), put);
+}
+
 TEST_F(PlayerBarTest, LaidOutUnderTheToolBarAsTheUserKnowsIt)
 {
     settings.setFlag(QLatin1String(SettingsStore::PlayerBar), true);
