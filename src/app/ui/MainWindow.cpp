@@ -4,6 +4,7 @@
 
 #include "app/ui/MainWindow.h"
 
+#include "app/ui/BuiltInPlayer.h"
 #include "app/ui/FastSearchCommand.h"
 #include "app/ui/LocationImportCommand.h"
 #include "app/ui/MainWindowMenus.h"
@@ -11,7 +12,6 @@
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/ParameterCommands.h"
 #include "app/ui/PlayCommands.h"
-#include "app/ui/PlayerBar.h"
 #include "app/ui/TPhantom.h"
 #include "app/ui/ToolWindows.h"
 #include "container/EmbeddedFiles.h"
@@ -35,9 +35,6 @@
 #include "platform/Home.h"
 #include "platform/ShellVerbs.h"
 #include "platform/Volumes.h"
-#include "player/MprisService.h"
-#include "player/PlayerTransport.h"
-#include "player/TMPEGPlayer.h"
 #include "settings/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBoundary.h"
@@ -47,14 +44,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,8 +90,20 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
                                m_menus->action("Databasebyparameters1"), &m_itemCounter,
                                m_services.dialogs, m_gauge, m_services.home});
 
+    m_builtIn =
+        new BuiltInPlayer({&m_services, m_tagEditor, m_menus->action("Playerbar1"), &m_shared,
+                           [this] { return listWindows(); }, [this] { return activeListWindow(); },
+                           [this] { placeTagEditor(); }},
+                          this);
+    connect(m_builtIn, &BuiltInPlayer::raiseRequested, this, [this] {
+        showFromTray();
+        raise();
+        activateWindow();
+    });
+    connect(m_builtIn, &BuiltInPlayer::errorRaised, this, &MainWindow::showError);
+
     startUp();
-    createPlayerBar();
+    m_builtIn->createBar(*static_cast<QVBoxLayout*>(centralWidget()->layout()));
 }
 
 MainWindow::~MainWindow()
@@ -108,6 +115,21 @@ MainWindow::~MainWindow()
         disconnect(list, nullptr, this, nullptr);
     qDeleteAll(m_mdiArea->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly));
     qDeleteAll(m_mdiArea->viewport()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly));
+}
+
+TMPEGPlayer* MainWindow::mainPlayer() const
+{
+    return m_builtIn->player();
+}
+
+PlayerTransport* MainWindow::playerTransport() const
+{
+    return m_builtIn->transport();
+}
+
+PlayerBar* MainWindow::playerBar() const
+{
+    return m_builtIn->bar();
 }
 
 QMenu* MainWindow::parameterMenu() const
@@ -176,7 +198,7 @@ void MainWindow::createWidgets()
                               readShellVerbs();
                               return m_enqStr;
                           },
-                          [this] { playWithBuiltInPlayer(); }},
+                          [this] { m_builtIn->playFromEditor(); }},
                          this);
 
     SharingSettings sharing;
@@ -387,7 +409,7 @@ void MainWindow::startUp()
     // A cache or song table that cannot be read is reported; the start goes on without it.
     guarded([this] { pruneParameterCache(); });
     guarded([this] { buildParameterMenu(); });
-    loadMainPlayer();
+    m_builtIn->loadPlayer(m_dllContainer.get());
     m_otherThingsTimer->start();
     m_quitRequested = false;
 
@@ -430,83 +452,6 @@ void MainWindow::buildParameterMenu()
         m_parameters->addMenuItem(caption);
 }
 
-void MainWindow::loadMainPlayer()
-{
-    m_player = std::make_unique<TMPEGPlayer>();
-    m_player->setObjectName(QStringLiteral("MPlayer"));
-    // One loaded copy of the library serves one player: the main player gets a copy of its
-    // own, in a folder of its own, apart from the one in the home that intake loads.
-    if (!m_dllContainer)
-        return;
-    try {
-        const QString parent = m_services.tempDir.isEmpty() ? QDir::tempPath() : m_services.tempDir;
-        m_playerLibraryDir =
-            std::make_unique<QTemporaryDir>(parent + QStringLiteral("/tamboro3-XXXXXX"));
-        const QString dir = m_playerLibraryDir->path();
-        if (!m_playerLibraryDir->isValid() ||
-            !EmbeddedFiles::copyIfMissing(*m_dllContainer, TMPEGPlayer::libraryPath(dir)))
-            return;
-        m_player->setPathToDLL(dir);
-        m_player->loadLibrary();
-    } catch (const TamboroError&) {
-        // Playing reports the problem when it is tried; start-up goes on without the player.
-    }
-}
-
-void MainWindow::createPlayerBar()
-{
-    m_transport = std::make_unique<PlayerTransport>(*m_player, *m_services.clock);
-    // ">" plays the song the tag editor shows, while a list window is open to have put it there.
-    m_transport->setSongSource([this]() -> std::optional<PlayerTransport::Song> {
-        if (listWindows().isEmpty())
-            return std::nullopt;
-        const TagSave::Fields fields = m_tagEditor->fields();
-        return PlayerTransport::Song{fields.artist, fields.title, fields.filename, fields.album};
-    });
-    m_playerBar = new PlayerBar({m_transport.get(), m_services.dialogs,
-                                 [this] { return int(listWindows().size()); },
-                                 [this] { return activeListWindow(); }, &m_shared},
-                                centralWidget());
-    // Under the tool bar, above the list windows.
-    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, m_playerBar);
-
-    QAction* shown = m_menus->action("Playerbar1");
-    bool on = false;
-    guarded([&] { on = m_services.settings->flag(QLatin1String(SettingsStore::PlayerBar)); });
-    shown->setChecked(on);
-    m_playerBar->setVisible(on);
-    connect(shown, &QAction::toggled, this, [this](bool visible) {
-        m_playerBar->setVisible(visible);
-        // The editor steps out of the way of a bar that comes under it; anywhere else it
-        // stays where the user put it.
-        if (visible && m_tagEditor->isVisible() && coversPlayerBar(*m_tagEditor))
-            placeTagEditor();
-        guarded([&] {
-            m_services.settings->setFlag(QLatin1String(SettingsStore::PlayerBar), visible);
-        });
-    });
-
-    // The desktop's media keys and sound menu drive the same transport; without a session bus
-    // the service stays quiet and the bar works alone.
-    m_mpris = std::make_unique<MprisService>(*m_transport, QDBusConnection::sessionBus());
-    connect(m_mpris.get(), &MprisService::raiseRequested, this, [this] {
-        showFromTray();
-        raise();
-        activateWindow();
-    });
-    // Queued: the box opens after the bus call has been answered.
-    connect(
-        m_mpris.get(), &MprisService::errorRaised, this,
-        [this](const QString& message) { showError(message); }, Qt::QueuedConnection);
-}
-
-void MainWindow::playWithBuiltInPlayer()
-{
-    // The bar shows what plays and how to stop it.
-    m_menus->action("Playerbar1")->setChecked(true);
-    m_playerBar->play();
-}
-
 void MainWindow::validatorTick()
 {
     if (!m_dllContainer || !m_databaseContainer)
@@ -535,14 +480,6 @@ void MainWindow::placeTagEditor()
     const QRect frame = geometry();
     const int top = m_mdiArea->mapToGlobal(QPoint(0, 0)).y() + 8;
     m_tagEditor->move(frame.left() + frame.width() - m_tagEditor->frameGeometry().width(), top);
-}
-
-bool MainWindow::coversPlayerBar(const QWidget& window) const
-{
-    // The bar is laid out by the next pass of the layout; its place is known before that.
-    centralWidget()->layout()->activate();
-    const QRect bar(m_playerBar->mapToGlobal(QPoint(0, 0)), m_playerBar->size());
-    return window.frameGeometry().intersects(bar);
 }
 
 void MainWindow::drivePollTick()
@@ -633,16 +570,8 @@ void MainWindow::shutDown()
     m_shutDown = true;
     for (QTimer* timer : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         timer->stop();
-    if (m_transport) {
-        m_transport->mTimer()->stop();
-        m_transport->mTimer2()->stop();
-    }
-    try {
-        if (m_player && m_player->loaded())
-            m_player->unloadLibrary();
-    } catch (const TamboroError&) {
-        // Ending anyway: the library goes with the process.
-    }
+    if (m_builtIn)
+        m_builtIn->shutDown();
     QFile::remove(Home::file(m_services.home, QLatin1String(playlistFileName)));
     if (m_phantom)
         m_phantom->setIconvisibility(false);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AddFilesWindow;
+class BuiltInPlayer;
 class CopyFilesCommand;
 class Gauge;
 class HtmlExportCommand;
@@ -27,14 +28,12 @@ class ParameterCommands;
 class PlayCommands;
 class SharingClient;
 class DownloadsCommand;
-class MprisService;
 class PlayerBar;
 class PlayerTransport;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTemporaryDir;
 class QTimer;
 class TFileSource;
 class TMPEGPlayer;
@@ -65,11 +64,11 @@ public:
     ListContext& listContext() { return *m_listContext; }
     // File names (stored form) the last add inserted, for its user list.
     const QStringList& addedNames() const { return m_addedNames; }
-    TMPEGPlayer* mainPlayer() const { return m_player.get(); }
+    TMPEGPlayer* mainPlayer() const;
     // The built-in player's transport over the main player; the player bar and the desktop's
     // media controls drive it.
-    PlayerTransport* playerTransport() const { return m_transport.get(); }
-    PlayerBar* playerBar() const { return m_playerBar; }
+    PlayerTransport* playerTransport() const;
+    PlayerBar* playerBar() const;
     // The user's side of the sharing network; its servers listen from the first search or
     // download on.
     SharingClient* sharing() const { return m_sharing; }
@@ -119,18 +118,12 @@ private:
     void readShellVerbs();
     void pruneParameterCache();
     void buildParameterMenu();
-    void loadMainPlayer();
-    void createPlayerBar();
-    // Offered when the desktop has no MP3 player: the tag editor's song in the player bar.
-    void playWithBuiltInPlayer();
     void validatorTick();
     void timer1Tick();
     void otherThingsTick();
     void drivePollTick();
     void updateSaveUserList();
     void placeTagEditor();
-    // Whether the top-level `window` lies over the player bar.
-    bool coversPlayerBar(const QWidget& window) const;
     void shutDown();
 
     // Handlers of the menu and tool bar.
@@ -191,13 +184,7 @@ private:
     std::unique_ptr<TFileSource> m_dllContainer;
     std::unique_ptr<TFileSource> m_databaseContainer;
     std::unique_ptr<TFileSource> m_dlAniContainer;
-    std::unique_ptr<QTemporaryDir> m_playerLibraryDir;
-    std::unique_ptr<TMPEGPlayer> m_player;
-    // Goes before the player it drives.
-    std::unique_ptr<PlayerTransport> m_transport;
-    PlayerBar* m_playerBar = nullptr;
-    // Goes before the transport it serves.
-    std::unique_ptr<MprisService> m_mpris;
+    BuiltInPlayer* m_builtIn = nullptr;
 
     QStringList m_drvs;
     QStringList m_addedNames;
