@@ -28,6 +28,7 @@ public:
     // not exactly one of the pick list's entries leaves no choice; a location without a known
     // medium marker shows no picture.
     void submitItemInfo(const ListEntry& entry) override;
+    // Never enables saving while a row of another computer is loaded.
     void setSaveEnabled(bool enabled) override;
 
     // What "Save changes" would save now. The year is the one stored for the song unless the
@@ -54,6 +55,8 @@ private:
     Dialogs& m_dialogs;
     // The year of the song loaded last, whole.
     QString m_storedYear;
+    // The row loaded last came from another computer: nothing of it can be saved.
+    bool m_remote = false;
 
     QLineEdit* m_artist;
     QLineEdit* m_title;
