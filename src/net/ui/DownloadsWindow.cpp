@@ -4,12 +4,14 @@
 #include "net/DownloadQueue.h"
 #include "net/ShareCatalogue.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,6 +49,9 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     m_speed = new QLabel(QStringLiteral("n/a"), current);
     m_speed->setObjectName(QStringLiteral("Label6"));
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_received = new QLabel(current);
+    m_received->setObjectName(QStringLiteral("Received"));
+    m_received->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_animate = new QLabel(current);
     m_animate->setObjectName(QStringLiteral("Animate1"));
     m_animate->setFixedSize(16, 16);
@@ -57,6 +62,7 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
         grid->addWidget(rows[row].second, row, 1);
     }
     grid->addWidget(m_speed, 0, 2, Qt::AlignRight);
+    grid->addWidget(m_received, 1, 2, Qt::AlignRight);
     grid->addWidget(m_animate, 2, 2, Qt::AlignRight);
     m_gauge = new QProgressBar(current);
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
@@ -81,6 +87,11 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     m_list->setColumnWidth(1, 75);
     m_list->setColumnWidth(2, 175);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    m_clearEnded = new QAction(QStringLiteral("Clear finished downloads"), m_list);
+    m_clearEnded->setObjectName(QStringLiteral("ClearEnded"));
+    connect(m_clearEnded, &QAction::triggered, &queue, &DownloadQueue::clearEnded);
+    m_list->addAction(m_clearEnded);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     queueLayout->addWidget(m_list);
 
     auto* layout = new QVBoxLayout(this);
@@ -90,6 +101,7 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     layout->addWidget(queued, 1);
 
     connect(&queue, &DownloadQueue::entriesChanged, this, &DownloadsWindow::showEntries);
+    connect(&queue, &DownloadQueue::endedChanged, this, &DownloadsWindow::showEntries);
     connect(&queue, &DownloadQueue::currentChanged, this, &DownloadsWindow::showCurrent);
     connect(&queue, &DownloadQueue::receiving, this, &DownloadsWindow::setReceiving);
     connect(&queue, &DownloadQueue::showRequested, this, &DownloadsWindow::showOnTop);
@@ -150,6 +162,16 @@ void DownloadsWindow::showEntries()
         for (int column = 0; column < 3; ++column)
             item->setToolTip(column, item->text(column));
     }
+    const QIcon finished = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon failed = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    for (const EndedDownload& ended : m_queue.ended()) {
+        auto* item = new QTreeWidgetItem(m_list, {ended.line()});
+        item->setFirstColumnSpanned(true);
+        item->setIcon(0, ended.reason.isEmpty() ? finished : failed);
+        item->setToolTip(0, QStringLiteral("%1\nFrom: %2\nTo file: %3")
+                                .arg(ended.line(), ended.entry.from, ended.entry.toFile));
+    }
+    m_clearEnded->setEnabled(!m_queue.ended().isEmpty());
 }
 
 void DownloadsWindow::showCurrent()
@@ -161,5 +183,6 @@ void DownloadsWindow::showCurrent()
     m_status->setText(current.status);
     m_status->setToolTip(current.status);
     m_speed->setText(current.speed);
+    m_received->setText(current.received);
     m_gauge->setValue(current.percent);
 }

@@ -3,14 +3,17 @@
 #include <QWidget>
 
 class DownloadQueue;
+class QAction;
 class QLabel;
 class QMovie;
 class QProgressBar;
 class QTreeWidget;
 
 // The downloads window `TForm17`: the download being received (its server, its file, its
-// state and speed, the gauge and the download animation) over the queue. It only shows the
-// queue: the queue itself lives in `DownloadQueue`. Always on top; closing only hides it.
+// state, speed and bytes so far, the gauge and the download animation) over the queue, and
+// below the waiting downloads a line for each that has ended, until the user clears them from
+// the list's menu. It only shows the queue: the queue itself lives in `DownloadQueue`. Always on
+// top; closing only hides it.
 class DownloadsWindow : public QWidget
 {
     Q_OBJECT
@@ -38,9 +41,11 @@ private:
     QLabel* m_toFile;
     QLabel* m_status;
     QLabel* m_speed;
+    QLabel* m_received;
     QProgressBar* m_gauge;
     QLabel* m_animate;
     QMovie* m_movie = nullptr;
     QTreeWidget* m_list;
+    QAction* m_clearEnded;
     bool m_placed = false;
 };
