@@ -33,6 +33,11 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 KB").arg(double(bytes) / kilo, 0, 'f', 1);
 }
 
+QString sizeText(qint64 bytes, qint64 unitOf)
+{
+    return QString::number(double(bytes) / (double(unitOf) >= mega ? mega : kilo), 'f', 1);
+}
+
 QString EndedDownload::line() const
 {
     if (reason.isEmpty()) {
@@ -196,7 +201,7 @@ void DownloadQueue::progress(qint64 received, qint64 size)
 {
     m_current.percent = size > 0 ? int(received * 100 / size) : 100;
     m_current.speed = speedText(received, m_clock.isValid() ? m_clock.elapsed() : 0);
-    m_current.received = sizeText(received) + QStringLiteral(" of ") + sizeText(size);
+    m_current.received = sizeText(received, size) + QStringLiteral(" of ") + sizeText(size);
     emit currentChanged();
 }
 

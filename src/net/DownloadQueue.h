@@ -32,7 +32,7 @@ struct CurrentDownload
     QString status = QStringLiteral("n/a");
     QString speed = QStringLiteral("n/a");
     int percent = 0;
-    // How much of the file has come, "1.5 MB of 3.0 MB"; empty while nothing arrives.
+    // How much of the file has come, "1.5 of 3.0 MB"; empty while nothing arrives.
     QString received;
     bool operator==(const CurrentDownload&) const = default;
 };
@@ -53,6 +53,8 @@ struct EndedDownload
 
 // A byte count as the downloads window shows it: "12.5 KB", "3.0 MB".
 QString sizeText(qint64 bytes);
+// Only the number of `bytes`, in the unit sizeText() gives `unitOf`: "1.5" for a part of MBs.
+QString sizeText(qint64 bytes, qint64 unitOf);
 
 // The download queue: files are fetched one at a time from the servers that hold them. The
 // first entry is the current download; `RequestDl` asks its server for it, "ENQUEUED$" moves it

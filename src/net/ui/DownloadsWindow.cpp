@@ -49,9 +49,6 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     m_speed = new QLabel(QStringLiteral("n/a"), current);
     m_speed->setObjectName(QStringLiteral("Label6"));
     m_speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_received = new QLabel(current);
-    m_received->setObjectName(QStringLiteral("Received"));
-    m_received->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_animate = new QLabel(current);
     m_animate->setObjectName(QStringLiteral("Animate1"));
     m_animate->setFixedSize(16, 16);
@@ -62,7 +59,6 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
         grid->addWidget(rows[row].second, row, 1);
     }
     grid->addWidget(m_speed, 0, 2, Qt::AlignRight);
-    grid->addWidget(m_received, 1, 2, Qt::AlignRight);
     grid->addWidget(m_animate, 2, 2, Qt::AlignRight);
     m_gauge = new QProgressBar(current);
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
@@ -125,6 +121,13 @@ void DownloadsWindow::showOnTop()
     raise();
 }
 
+void DownloadsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Laid out now: the lines of ended downloads take the list's width.
+    showEntries();
+}
+
 void DownloadsWindow::loadAnimation(const QString& fileName)
 {
     delete m_movie;
@@ -164,8 +167,13 @@ void DownloadsWindow::showEntries()
     }
     const QIcon finished = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon failed = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    // A line is cut to what the list shows of it, not to the columns' width beyond it: its
+    // tooltip holds it whole.
+    const int room =
+        m_list->viewport()->width() - style()->pixelMetric(QStyle::PM_SmallIconSize) - 16;
     for (const EndedDownload& ended : m_queue.ended()) {
-        auto* item = new QTreeWidgetItem(m_list, {ended.line()});
+        auto* item = new QTreeWidgetItem(
+            m_list, {m_list->fontMetrics().elidedText(ended.line(), Qt::ElideRight, room)});
         item->setFirstColumnSpanned(true);
         item->setIcon(0, ended.reason.isEmpty() ? finished : failed);
         item->setToolTip(0, QStringLiteral("%1\nFrom: %2\nTo file: %3")
@@ -183,6 +191,9 @@ void DownloadsWindow::showCurrent()
     m_status->setText(current.status);
     m_status->setToolTip(current.status);
     m_speed->setText(current.speed);
-    m_received->setText(current.received);
     m_gauge->setValue(current.percent);
+    // The bytes so far stand in the gauge, where they take no room from the file's name.
+    m_gauge->setFormat(current.received.isEmpty()
+                           ? QStringLiteral("%p%")
+                           : QStringLiteral("%p% (%1)").arg(current.received));
 }

@@ -10,7 +10,7 @@ class QProgressBar;
 class QTreeWidget;
 
 // The downloads window `TForm17`: the download being received (its server, its file, its
-// state, speed and bytes so far, the gauge and the download animation) over the queue, and
+// state and speed, the gauge with the bytes so far, and the download animation) over the queue, and
 // below the waiting downloads a line for each that has ended, until the user clears them from
 // the list's menu. It only shows the queue: the queue itself lives in `DownloadQueue`. Always on
 // top; closing only hides it.
@@ -31,6 +31,9 @@ public:
     // Shows the window above the others; the first time, placed where it hides little.
     void showOnTop();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showEntries();
     void showCurrent();
@@ -41,7 +44,6 @@ private:
     QLabel* m_toFile;
     QLabel* m_status;
     QLabel* m_speed;
-    QLabel* m_received;
     QProgressBar* m_gauge;
     QLabel* m_animate;
     QMovie* m_movie = nullptr;

@@ -232,9 +232,8 @@ TEST_F(DownloadsFlowTest, TheWindowShowsTheTransferWhileItRunsAndALinePerEndedDo
     EXPECT_TRUE(downloads->isVisible());
     EXPECT_EQ(text(*downloads, "Label7"), QStringLiteral("Downloading..."));
     EXPECT_LT(gauge->value(), 100);
-    const QRegularExpression bytes(QStringLiteral("^\\d+\\.\\d KB of 625\\.0 KB$"));
-    EXPECT_TRUE(bytes.match(text(*downloads, "Received")).hasMatch())
-        << text(*downloads, "Received").toStdString();
+    const QRegularExpression bytes(QStringLiteral("^(\\d+)% \\(\\d+\\.\\d of 625\\.0 KB\\)$"));
+    EXPECT_TRUE(bytes.match(gauge->text()).hasMatch()) << gauge->text().toStdString();
     const QRegularExpression speed(QStringLiteral("^\\d+\\.\\d (KB|MB)/s$"));
     EXPECT_TRUE(speed.match(text(*downloads, "Label6")).hasMatch())
         << text(*downloads, "Label6").toStdString();
@@ -243,11 +242,11 @@ TEST_F(DownloadsFlowTest, TheWindowShowsTheTransferWhileItRunsAndALinePerEndedDo
     DownloadQueue& downloadQueue = window->downloads()->queue();
     ASSERT_TRUE(eventually([&] { return downloadQueue.entries().isEmpty(); }));
     EXPECT_EQ(text(*downloads, "Label7"), QStringLiteral("n/a"));
-    EXPECT_EQ(text(*downloads, "Received"), QString());
+    EXPECT_EQ(gauge->text(), QStringLiteral("0%"));
     ASSERT_EQ(queue->topLevelItemCount(), 1);
-    EXPECT_TRUE(queue->topLevelItem(0)->text(0).startsWith(
+    EXPECT_TRUE(queue->topLevelItem(0)->toolTip(0).startsWith(
         QStringLiteral("Finished: Atomic.mp3 (625.0 KB")))
-        << queue->topLevelItem(0)->text(0).toStdString();
+        << queue->topLevelItem(0)->toolTip(0).toStdString();
 
     // The same file again, its sender gone half way: a second line, and the first one stays.
     share.asker.clear();
@@ -260,9 +259,10 @@ TEST_F(DownloadsFlowTest, TheWindowShowsTheTransferWhileItRunsAndALinePerEndedDo
     EXPECT_EQ(queue->topLevelItem(0)->text(2), home.file(QStringLiteral("Again.mp3")));
     ASSERT_TRUE(eventually([&] { return downloadQueue.entries().isEmpty(); }));
     ASSERT_EQ(queue->topLevelItemCount(), 2);
-    EXPECT_TRUE(queue->topLevelItem(0)->text(0).startsWith(QStringLiteral("Finished: ")));
-    EXPECT_TRUE(queue->topLevelItem(1)->text(0).startsWith(QStringLiteral("Failed: Atomic.mp3: ")))
-        << queue->topLevelItem(1)->text(0).toStdString();
+    EXPECT_TRUE(queue->topLevelItem(0)->toolTip(0).startsWith(QStringLiteral("Finished: ")));
+    EXPECT_TRUE(
+        queue->topLevelItem(1)->toolTip(0).startsWith(QStringLiteral("Failed: Atomic.mp3: ")))
+        << queue->topLevelItem(1)->toolTip(0).toStdString();
 
     clear->trigger();
     EXPECT_EQ(queue->topLevelItemCount(), 0);
