@@ -1,5 +1,7 @@
 #include "net/DownloadQueue.h"
 
+#include "db/TextCodec.h"
+#include "net/ShareCatalogue.h"
 #include "net/SockError.h"
 #include "net/TNMMsg.h"
 #include "net/Verbs.h"
@@ -9,17 +11,46 @@
 
 namespace {
 
+constexpr double kilo = 1024.0;
+constexpr double mega = 1024.0 * 1024.0;
+
 QString speedText(qint64 bytes, qint64 ms)
 {
     if (ms <= 0)
         return QStringLiteral("n/a");
     const double perSecond = double(bytes) * 1000.0 / double(ms);
-    if (perSecond >= 1024.0 * 1024.0)
-        return QStringLiteral("%1 MB/s").arg(perSecond / (1024.0 * 1024.0), 0, 'f', 1);
-    return QStringLiteral("%1 KB/s").arg(perSecond / 1024.0, 0, 'f', 1);
+    if (perSecond >= mega)
+        return QStringLiteral("%1 MB/s").arg(perSecond / mega, 0, 'f', 1);
+    return QStringLiteral("%1 KB/s").arg(perSecond / kilo, 0, 'f', 1);
 }
 
 } // namespace
+
+QString sizeText(qint64 bytes)
+{
+    if (double(bytes) >= mega)
+        return QStringLiteral("%1 MB").arg(double(bytes) / mega, 0, 'f', 1);
+    return QStringLiteral("%1 KB").arg(double(bytes) / kilo, 0, 'f', 1);
+}
+
+QString sizeText(qint64 bytes, qint64 unitOf)
+{
+    return QString::number(double(bytes) / (double(unitOf) >= mega ? mega : kilo), 'f', 1);
+}
+
+QString EndedDownload::line() const
+{
+    if (reason.isEmpty()) {
+        const QString speed = speedText(bytes, ms);
+        const QString figures =
+            speed == QLatin1String("n/a") ? sizeText(bytes) : sizeText(bytes) + ", " + speed;
+        return QStringLiteral("Finished: %1 (%2)")
+            .arg(DownloadQueue::namePart(entry.toFile), figures);
+    }
+    // The server's name for the file, as the user reads it.
+    const QString name = TextCodec::filter(ShareCatalogue::storedText(entry.download));
+    return QStringLiteral("Failed: %1: %2").arg(DownloadQueue::namePart(name), reason);
+}
 
 DownloadQueue::DownloadQueue(SharingClient& sharing, QObject* parent)
     : QObject(parent)
@@ -99,7 +130,7 @@ void DownloadQueue::request()
         if (!m_entries.isEmpty() && m_entries.first() == first)
             m_entries.removeFirst();
         emit entriesChanged();
-        emit downloadEnded(first, reason);
+        ended(first, reason);
         if (!m_entries.isEmpty())
             m_requestDl->start();
     }
@@ -154,7 +185,7 @@ QString DownloadQueue::streamTarget(const QString& peer)
         resetCurrent();
         emit receiving(false);
         emit entriesChanged();
-        emit downloadEnded(dropped, QStringLiteral("No file was chosen for the download"));
+        ended(dropped, QStringLiteral("No file was chosen for the download"));
         requestIfWaiting();
         return QString();
     }
@@ -170,10 +201,11 @@ void DownloadQueue::progress(qint64 received, qint64 size)
 {
     m_current.percent = size > 0 ? int(received * 100 / size) : 100;
     m_current.speed = speedText(received, m_clock.isValid() ? m_clock.elapsed() : 0);
+    m_current.received = sizeText(received, size) + QStringLiteral(" of ") + sizeText(size);
     emit currentChanged();
 }
 
-void DownloadQueue::stored(const QString& target, qint64)
+void DownloadQueue::stored(const QString& target, qint64 size)
 {
     const qsizetype i = m_entries.indexOf(m_receiving);
     const DownloadEntry done = i >= 0 ? m_entries.takeAt(i) : m_receiving;
@@ -183,7 +215,7 @@ void DownloadQueue::stored(const QString& target, qint64)
     resetCurrent();
     emit receiving(false);
     emit entriesChanged();
-    emit downloadEnded(done, QString());
+    ended(done, QString(), size);
     requestIfWaiting();
 }
 
@@ -199,8 +231,22 @@ void DownloadQueue::failed(const QString&, const QString& reason)
     emit receiving(false);
     emit entriesChanged();
     emit currentChanged();
-    emit downloadEnded(lost, reason);
+    ended(lost, reason);
     requestIfWaiting();
+}
+
+void DownloadQueue::ended(const DownloadEntry& entry, const QString& reason, qint64 bytes)
+{
+    const qint64 ms = reason.isEmpty() && m_clock.isValid() ? m_clock.elapsed() : 0;
+    m_ended.append({entry, reason, bytes, ms});
+    emit endedChanged();
+    emit downloadEnded(entry, reason);
+}
+
+void DownloadQueue::clearEnded()
+{
+    m_ended.clear();
+    emit endedChanged();
 }
 
 void DownloadQueue::resetCurrent()

@@ -32,8 +32,29 @@ struct CurrentDownload
     QString status = QStringLiteral("n/a");
     QString speed = QStringLiteral("n/a");
     int percent = 0;
+    // How much of the file has come, "1.5 of 3.0 MB"; empty while nothing arrives.
+    QString received;
     bool operator==(const CurrentDownload&) const = default;
 };
+
+// A download that has ended, stored or failed, as the downloads window lists it until the user
+// clears the list.
+struct EndedDownload
+{
+    DownloadEntry entry;
+    // Why it failed; empty when the file was stored.
+    QString reason;
+    qint64 bytes = 0;
+    qint64 ms = 0;
+
+    // "Finished: name (size, speed)" or "Failed: name: reason".
+    QString line() const;
+};
+
+// A byte count as the downloads window shows it: "12.5 KB", "3.0 MB".
+QString sizeText(qint64 bytes);
+// Only the number of `bytes`, in the unit sizeText() gives `unitOf`: "1.5" for a part of MBs.
+QString sizeText(qint64 bytes, qint64 unitOf);
 
 // The download queue: files are fetched one at a time from the servers that hold them. The
 // first entry is the current download; `RequestDl` asks its server for it, "ENQUEUED$" moves it
@@ -48,6 +69,9 @@ public:
 
     const QList<DownloadEntry>& entries() const { return m_entries; }
     const CurrentDownload& current() const { return m_current; }
+    // The downloads ended since the list was last cleared, oldest first.
+    const QList<EndedDownload>& ended() const { return m_ended; }
+    void clearEnded();
     // Seconds the current transfer has run (the transfer timer's ticks).
     int seconds() const { return m_seconds; }
 
@@ -81,6 +105,7 @@ signals:
     void receiving(bool on);
     // A download ended: stored at `target`, or failed with `reason` (empty when stored).
     void downloadEnded(const DownloadEntry& entry, const QString& reason);
+    void endedChanged();
 
 private:
     void request();
@@ -89,6 +114,8 @@ private:
     void failed(const QString& target, const QString& reason);
     void progress(qint64 received, qint64 size);
     void resetCurrent();
+    // Keeps the line of a download that ended and tells of it.
+    void ended(const DownloadEntry& entry, const QString& reason, qint64 bytes = 0);
     // The first entry held by this host, or -1.
     qsizetype entryOf(const QString& peer) const;
 
@@ -99,6 +126,7 @@ private:
     // which come from that address, are known as its own.
     QMap<QString, QString> m_resolved;
     CurrentDownload m_current;
+    QList<EndedDownload> m_ended;
     QTimer* m_requestDl;
     QTimer* m_dltimer;
     int m_seconds = 0;

@@ -121,7 +121,10 @@ QString caption(bool central, const QString& server, const QString& artist, cons
 
 QStringList panels(int count)
 {
-    return {QStringLiteral("Results: %1").arg(count), QStringLiteral("(maximum %1)").arg(maxRows)};
+    // An empty window would leave the user wondering whether the search ran at all.
+    const QString second =
+        count == 0 ? QStringLiteral("Nothing found") : QStringLiteral("(maximum %1)").arg(maxRows);
+    return {QStringLiteral("Results: %1").arg(count), second};
 }
 
 QString remoteFileName(const ListEntry& row)

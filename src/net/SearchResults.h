@@ -44,7 +44,8 @@ void sortByCaption(std::vector<ListEntry>& rows);
 // "artist" and "title"", or from `server` when the search went to a personal server.
 QString caption(bool central, const QString& server, const QString& artist, const QString& title);
 
-// The status panels of a results window of `count` rows: "Results: count", "(maximum 50)".
+// The status panels of a results window of `count` rows: "Results: count", "(maximum 50)";
+// without rows the second says "Nothing found".
 QStringList panels(int count);
 
 // What a row holds for a download: the file name as its server names it (the stored form, as

@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "settings/SettingsStore.h"
 
+#include <QTcpServer>
+
 QString dottedAddress(const QHostAddress& address)
 {
     bool ok = false;
@@ -32,6 +34,27 @@ QHostAddress addressFromText(const QString& text, const QString& what)
     QHostAddress address;
     if (!address.setAddress(text.trimmed()))
         throw EConvertError(QStringLiteral("'%1' is not an IP address for %2").arg(text, what));
+    return address;
+}
+
+QHostAddress sharingAddressFromText(const QString& text)
+{
+    const QString typed = text.trimmed();
+    QHostAddress address;
+    // The protocol names every computer by its dotted IPv4 address.
+    if (!address.setAddress(typed) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        throw EConvertError(QStringLiteral("'%1' is not an IPv4 address. The sharing address is "
+                                           "all interfaces or one address of this computer, "
+                                           "such as 192.168.1.5.")
+                                .arg(typed));
+    if (!isSpecificAddress(address))
+        return address;
+    // Found out now rather than at the first search, when the servers could not listen.
+    QTcpServer probe;
+    if (!probe.listen(address, 0))
+        throw EConvertError(QStringLiteral("The sharing servers cannot listen on %1: %2. Choose "
+                                           "an address of this computer, or all interfaces.")
+                                .arg(typed, probe.errorString()));
     return address;
 }
 

@@ -35,3 +35,7 @@ bool isSpecificAddress(const QHostAddress& address);
 quint16 portFromText(const QString& text, const QString& what);
 // An IPv4 or IPv6 address from its text; throws EConvertError naming `what`.
 QHostAddress addressFromText(const QString& text, const QString& what);
+// The sharing address as the user types it: all interfaces ("0.0.0.0") or one IPv4 address
+// this computer can listen on, spaces around it dropped. Throws EConvertError saying what is
+// wrong with `text` otherwise.
+QHostAddress sharingAddressFromText(const QString& text);

@@ -44,6 +44,7 @@ constexpr ValueInfo kValues[] = {
     {SettingsStore::InfoPort, "6713", Form::Text},
     {SettingsStore::CentralServerPort, "6714", Form::Text},
     {SettingsStore::CentralResultPort, "6715", Form::Text},
+    {SettingsStore::SearchCentral, "True", Form::Flag},
 };
 
 const ValueInfo& infoOf(const QString& name)

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-// The user's settings: twenty-six text values at the top level of one QSettings, each with a
+// The user's settings: twenty-seven text values at the top level of one QSettings, each with a
 // default that a reader gets while the value is missing. Every write is flushed at once, so
 // a later start or another process sees it.
 //
@@ -49,6 +49,9 @@ public:
     static constexpr const char InfoPort[] = "InfoPort";
     static constexpr const char CentralServerPort[] = "CentralServerPort";
     static constexpr const char CentralResultPort[] = "CentralResultPort";
+    // Whether the Internet search window opens with the central server chosen ("True") or a
+    // personal one ("False"): the kind searched last.
+    static constexpr const char SearchCentral[] = "SearchCentral";
 
     // The user's own store: QSettings("Kestrova", "Tamboro3") in the native format.
     SettingsStore();
@@ -58,7 +61,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The twenty-six names in the order above.
+    // The twenty-seven names in the order above.
     static const QStringList& names();
     static QString defaultText(const QString& name);
 

@@ -105,12 +105,12 @@ TEST(IsearchCommand, ASharesRowsComeInArtistOrderWithWhatFetchNeeds)
     EXPECT_EQ(fetched.exitCode, 0) << fetched.err.toStdString();
     EXPECT_TRUE(bytes(target) == share.waterlooBytes);
 
-    // Nothing found: the caption and no rows.
+    // Nothing found: the caption, no rows, and the status saying so, as the window shows it.
     const CliRun none = runCli(mine.path(), isearch({QStringLiteral("--server"), share.name(),
                                                      QStringLiteral("nobody"), QString()}));
     ASSERT_EQ(none.exitCode, 0) << none.err.toStdString();
     EXPECT_EQ(none.out, QStringLiteral("caption: Internet Search Results from %1 for \"nobody\" "
-                                       "and \"\"\nResults: 0\t(maximum 50)\n")
+                                       "and \"\"\nResults: 0\tNothing found\n")
                             .arg(share.name())
                             .toUtf8());
 }

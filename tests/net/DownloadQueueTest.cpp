@@ -93,6 +93,14 @@ TEST(DownloadQueue, AnUnreachableServersEntryGoesAndTheNextIsRequested)
     EXPECT_EQ(ended[0][1].toString(), QStringLiteral("10061: Connection refused"));
     ASSERT_EQ(fixture.queue.entries().size(), 2);
     EXPECT_EQ(fixture.queue.entries()[0].download, QStringLiteral("/b.mp3"));
+    // Its line stays until cleared.
+    ASSERT_EQ(fixture.queue.ended().size(), 1);
+    EXPECT_EQ(fixture.queue.ended()[0].line(),
+              QStringLiteral("Failed: a.mp3: 10061: Connection refused"));
+    QSignalSpy cleared(&fixture.queue, &DownloadQueue::endedChanged);
+    fixture.queue.clearEnded();
+    EXPECT_TRUE(fixture.queue.ended().isEmpty());
+    EXPECT_EQ(cleared.size(), 1);
 }
 
 TEST(DownloadQueue, AQueueMessageForNoWaitingRequestMovesNothing)

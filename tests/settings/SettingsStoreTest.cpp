@@ -69,6 +69,7 @@ TEST_F(SettingsStoreTest, EmptyStoreYieldsEveryDefaultAndCreatesNothing)
         {"InfoPort", "6713"},
         {"CentralServerPort", "6714"},
         {"CentralResultPort", "6715"},
+        {"SearchCentral", "True"},
     };
     auto store = openStore();
     ASSERT_EQ(SettingsStore::names().size(), qsizetype(std::size(defaults)));

@@ -1,6 +1,7 @@
 #include "app/ui/OptionsDialog.h"
 
 #include "intake/TMP3Info.h"
+#include "net/SharingSettings.h"
 #include "platform/Errors.h"
 #include "platform/LegacyText.h"
 #include "settings/FontFace.h"
@@ -254,9 +255,31 @@ QWidget* OptionsDialog::buildOtherPage()
     m_centralServer->setObjectName(QStringLiteral("CentralServerEdit"));
     auto* centralLabel = new QLabel(QStringLiteral("Central server:"), internet);
     centralLabel->setBuddy(m_centralServer);
-    auto* internetLayout = new QHBoxLayout(internet);
-    internetLayout->addWidget(centralLabel);
-    internetLayout->addWidget(m_centralServer, 1);
+    m_allInterfaces = new QRadioButton(QStringLiteral("All interfaces"), internet);
+    m_allInterfaces->setObjectName(QStringLiteral("AllInterfacesRadio"));
+    m_oneAddress = new QRadioButton(QStringLiteral("Only this address:"), internet);
+    m_oneAddress->setObjectName(QStringLiteral("OneAddressRadio"));
+    auto* addressGroup = new QButtonGroup(internet);
+    addressGroup->addButton(m_allInterfaces);
+    addressGroup->addButton(m_oneAddress);
+    m_sharingAddress = new QLineEdit(internet);
+    m_sharingAddress->setObjectName(QStringLiteral("SharingAddressEdit"));
+    m_sharingAddress->setPlaceholderText(QStringLiteral("192.168.1.5"));
+    connect(m_oneAddress, &QRadioButton::toggled, m_sharingAddress, &QLineEdit::setEnabled);
+    auto* addressNote =
+        new QLabel(QStringLiteral("The sharing address is used from the next start on."), internet);
+    addressNote->setObjectName(QStringLiteral("SharingAddressNote"));
+    addressNote->setEnabled(false);
+    auto* internetLayout = new QGridLayout(internet);
+    internetLayout->addWidget(centralLabel, 0, 0);
+    internetLayout->addWidget(m_centralServer, 0, 1, 1, 3);
+    internetLayout->addWidget(new QLabel(QStringLiteral("Sharing address:"), internet), 1, 0);
+    internetLayout->addWidget(m_allInterfaces, 1, 1);
+    internetLayout->addWidget(m_oneAddress, 1, 2);
+    internetLayout->addWidget(m_sharingAddress, 1, 3);
+    internetLayout->addWidget(addressNote, 2, 1, 1, 3);
+    internetLayout->setColumnStretch(3, 1);
+    showSharingAddress(SettingsStore::defaultText(latin1(SettingsStore::SharingAddress)));
 
     auto* reset = new QPushButton(QStringLiteral("Reset to default"), page);
     reset->setObjectName(QStringLiteral("ResetOther"));
@@ -307,6 +330,17 @@ void OptionsDialog::formActivate()
 
     m_clearCache->setEnabled(QFile::exists(QDir(m_home).filePath(kCacheFile)));
     m_centralServer->setText(m_settings.text(latin1(SettingsStore::CentralServer)));
+    showSharingAddress(m_settings.text(latin1(SettingsStore::SharingAddress)));
+}
+
+void OptionsDialog::showSharingAddress(const QString& text)
+{
+    const QHostAddress address(text.trimmed());
+    // A stored text that is no address is shown as it stands, for the user to mend.
+    const bool all = !address.isNull() && !isSpecificAddress(address);
+    (all ? m_allInterfaces : m_oneAddress)->setChecked(true);
+    m_sharingAddress->setText(all ? QString() : text);
+    m_sharingAddress->setEnabled(!all);
 }
 
 QString OptionsDialog::applyTagCodePage(const SettingsStore& settings)
@@ -419,6 +453,7 @@ void OptionsDialog::resetOther()
     m_codePage->setCurrentIndex(
         m_codePage->findText(latin1(SingleByteCodePage::DefaultName), Qt::MatchFixedString));
     m_centralServer->setText(SettingsStore::defaultText(latin1(SettingsStore::CentralServer)));
+    showSharingAddress(SettingsStore::defaultText(latin1(SettingsStore::SharingAddress)));
 }
 
 void OptionsDialog::sortAlbumsClicked(bool checked)
@@ -448,8 +483,17 @@ void OptionsDialog::applyAndClose()
                                    "as 127.0.0.1."));
         return;
     }
+    QString sharingAddress = SettingsStore::defaultText(latin1(SettingsStore::SharingAddress));
+    if (m_oneAddress->isChecked()) {
+        try {
+            sharingAddress = dottedAddress(sharingAddressFromText(m_sharingAddress->text()));
+        } catch (const EConvertError& error) {
+            reportError(error.message());
+            return;
+        }
+    }
     const bool stored = ErrorBoundary::run(
-        [this, &centralServer] {
+        [this, &centralServer, &sharingAddress] {
             m_settings.setColor(latin1(SettingsStore::BackColor), m_backColor);
             m_settings.setColor(latin1(SettingsStore::FontColor), m_fontColor);
             m_settings.setText(latin1(SettingsStore::Font), FontFace::faceName(m_fontEdit->text()));
@@ -465,6 +509,7 @@ void OptionsDialog::applyAndClose()
             m_settings.setFlag(latin1(SettingsStore::ReadID3v2Tags), m_readId3v2->isChecked());
             m_settings.setText(latin1(SettingsStore::ID3v1CodePage), m_codePage->currentText());
             m_settings.setText(latin1(SettingsStore::CentralServer), centralServer);
+            m_settings.setText(latin1(SettingsStore::SharingAddress), sharingAddress);
             applyTagCodePage(m_settings);
         },
         m_dialogs);

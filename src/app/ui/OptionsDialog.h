@@ -19,8 +19,8 @@ class SettingsStore;
 
 // The Options dialog (Form8): colours and font of the list windows, their columns, the album
 // sort rules, the FastSearch join word, removing the cache of parameter requests, and how tags
-// are read (ID3v2 tags of files without an ID3v1 tag, the code page of ID3v1 text), and the
-// central server of Internet searches. The
+// are read (ID3v2 tags of files without an ID3v1 tag, the code page of ID3v1 text), the
+// central server of Internet searches and the address the sharing servers listen on. The
 // dialog lives as long as the program and is shown modally; every time it is shown it loads
 // the settings afresh, and only OK writes them back (the font colour is the exception: picking
 // one stores it at once).
@@ -71,6 +71,8 @@ private:
     void resetVisual();
     void resetOther();
     void sortAlbumsClicked(bool checked);
+    // All interfaces, or the one address typed (its box is on only then).
+    void showSharingAddress(const QString& text);
     void clearParameterCache();
     void applyAndClose();
     void reportError(const QString& text);
@@ -95,4 +97,7 @@ private:
     QComboBox* m_codePage = nullptr;
     QLabel* m_codePageNote = nullptr;
     QLineEdit* m_centralServer = nullptr;
+    QRadioButton* m_allInterfaces = nullptr;
+    QRadioButton* m_oneAddress = nullptr;
+    QLineEdit* m_sharingAddress = nullptr;
 };

@@ -110,7 +110,7 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     m_save->setObjectName(QStringLiteral("Button1"));
     m_save->setEnabled(false);
     connect(m_artist, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_save->setEnabled(!text.isEmpty()); });
+            [this](const QString& text) { setSaveEnabled(!text.isEmpty()); });
     connect(m_save, &QPushButton::clicked, this, &TagEditorWindow::saveChanges);
 
     m_hardDiskPicture = makeHiddenPicture("Image2", u'!', this);
@@ -165,7 +165,14 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
 
 void TagEditorWindow::submitItemInfo(const ListEntry& entry)
 {
+    // Set first: loading the artist below enables saving for rows that have one.
+    const bool wasRemote = m_remote;
+    m_remote = entry.remote;
     m_artist->setText(entry.caption);
+    // An artist equal to the one shown changes no text, and so would leave the button as the
+    // row before had it.
+    if (m_remote != wasRemote)
+        setSaveEnabled(!entry.caption.isEmpty());
     m_title->setText(entry.value(ListEntry::Title));
     m_filename->setText(entry.value(ListEntry::Filename));
     m_album->setText(entry.value(ListEntry::Album));
@@ -199,7 +206,8 @@ void TagEditorWindow::reloadItemInfo(const ListEntry& entry)
 
 void TagEditorWindow::setSaveEnabled(bool enabled)
 {
-    m_save->setEnabled(enabled);
+    // A row of another computer's search results has no song of this table behind it.
+    m_save->setEnabled(enabled && !m_remote);
 }
 
 TagSave::Fields TagEditorWindow::fields() const

@@ -28,6 +28,7 @@ public:
     // not exactly one of the pick list's entries leaves no choice; a location without a known
     // medium marker shows no picture.
     void submitItemInfo(const ListEntry& entry) override;
+    // Never enables saving while a row of another computer is loaded.
     void setSaveEnabled(bool enabled) override;
     QString shownId() const override;
     void reloadItemInfo(const ListEntry& entry) override;
@@ -58,6 +59,8 @@ private:
     QString m_storedYear;
     // The fields as loaded or last saved: a control that differs holds the user's typing.
     TagSave::Fields m_loaded;
+    // The row loaded last came from another computer: nothing of it can be saved.
+    bool m_remote = false;
 
     QLineEdit* m_artist;
     QLineEdit* m_title;

@@ -4,12 +4,14 @@
 #include "net/DownloadQueue.h"
 #include "net/ShareCatalogue.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMovie>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +83,11 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     m_list->setColumnWidth(1, 75);
     m_list->setColumnWidth(2, 175);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    m_clearEnded = new QAction(QStringLiteral("Clear finished downloads"), m_list);
+    m_clearEnded->setObjectName(QStringLiteral("ClearEnded"));
+    connect(m_clearEnded, &QAction::triggered, &queue, &DownloadQueue::clearEnded);
+    m_list->addAction(m_clearEnded);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     queueLayout->addWidget(m_list);
 
     auto* layout = new QVBoxLayout(this);
@@ -90,6 +97,7 @@ DownloadsWindow::DownloadsWindow(DownloadQueue& queue, QWidget* parent)
     layout->addWidget(queued, 1);
 
     connect(&queue, &DownloadQueue::entriesChanged, this, &DownloadsWindow::showEntries);
+    connect(&queue, &DownloadQueue::endedChanged, this, &DownloadsWindow::showEntries);
     connect(&queue, &DownloadQueue::currentChanged, this, &DownloadsWindow::showCurrent);
     connect(&queue, &DownloadQueue::receiving, this, &DownloadsWindow::setReceiving);
     connect(&queue, &DownloadQueue::showRequested, this, &DownloadsWindow::showOnTop);
@@ -111,6 +119,13 @@ void DownloadsWindow::showOnTop()
     }
     show();
     raise();
+}
+
+void DownloadsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Laid out now: the lines of ended downloads take the list's width.
+    showEntries();
 }
 
 void DownloadsWindow::loadAnimation(const QString& fileName)
@@ -150,6 +165,21 @@ void DownloadsWindow::showEntries()
         for (int column = 0; column < 3; ++column)
             item->setToolTip(column, item->text(column));
     }
+    const QIcon finished = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon failed = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    // A line is cut to what the list shows of it, not to the columns' width beyond it: its
+    // tooltip holds it whole.
+    const int room =
+        m_list->viewport()->width() - style()->pixelMetric(QStyle::PM_SmallIconSize) - 16;
+    for (const EndedDownload& ended : m_queue.ended()) {
+        auto* item = new QTreeWidgetItem(
+            m_list, {m_list->fontMetrics().elidedText(ended.line(), Qt::ElideRight, room)});
+        item->setFirstColumnSpanned(true);
+        item->setIcon(0, ended.reason.isEmpty() ? finished : failed);
+        item->setToolTip(0, QStringLiteral("%1\nFrom: %2\nTo file: %3")
+                                .arg(ended.line(), ended.entry.from, ended.entry.toFile));
+    }
+    m_clearEnded->setEnabled(!m_queue.ended().isEmpty());
 }
 
 void DownloadsWindow::showCurrent()
@@ -162,4 +192,8 @@ void DownloadsWindow::showCurrent()
     m_status->setToolTip(current.status);
     m_speed->setText(current.speed);
     m_gauge->setValue(current.percent);
+    // The bytes so far stand in the gauge, where they take no room from the file's name.
+    m_gauge->setFormat(current.received.isEmpty()
+                           ? QStringLiteral("%p%")
+                           : QStringLiteral("%p% (%1)").arg(current.received));
 }

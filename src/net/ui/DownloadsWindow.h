@@ -3,14 +3,17 @@
 #include <QWidget>
 
 class DownloadQueue;
+class QAction;
 class QLabel;
 class QMovie;
 class QProgressBar;
 class QTreeWidget;
 
 // The downloads window `TForm17`: the download being received (its server, its file, its
-// state and speed, the gauge and the download animation) over the queue. It only shows the
-// queue: the queue itself lives in `DownloadQueue`. Always on top; closing only hides it.
+// state and speed, the gauge with the bytes so far, and the download animation) over the queue, and
+// below the waiting downloads a line for each that has ended, until the user clears them from
+// the list's menu. It only shows the queue: the queue itself lives in `DownloadQueue`. Always on
+// top; closing only hides it.
 class DownloadsWindow : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,9 @@ public:
     // Shows the window above the others; the first time, placed where it hides little.
     void showOnTop();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showEntries();
     void showCurrent();
@@ -42,5 +48,6 @@ private:
     QLabel* m_animate;
     QMovie* m_movie = nullptr;
     QTreeWidget* m_list;
+    QAction* m_clearEnded;
     bool m_placed = false;
 };

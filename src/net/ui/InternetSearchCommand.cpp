@@ -44,14 +44,13 @@ ListWindow* InternetSearchCommand::searchRes(const QString& answer)
     list->setDownloadMenu(true);
     list->setFilterPanelVisible(false);
     list->setHideBoxEnabled(false);
-    if (answer.size() <= Verb::SearchResults.size())
-        return list;
-
+    // An answer without records is a result too: the window says so rather than staying an
+    // empty user list.
     const bool central = m_window->centralChosen();
     list->setCaption(SearchResults::caption(central, m_window->serverText(), m_window->artist(),
                                             m_window->title()));
     std::vector<ListEntry> rows;
-    {
+    if (answer.size() > Verb::SearchResults.size()) {
         Gauge* gauge = m_ctx.lists->gauge;
         GaugeRun run(gauge, QString());
         if (gauge)

@@ -28,7 +28,7 @@ public:
         QMdiArea* area = nullptr;
         SharingClient* sharing = nullptr;
         Dialogs* dialogs = nullptr;
-        const SettingsStore* settings = nullptr;
+        SettingsStore* settings = nullptr;
         QString home;
     };
 

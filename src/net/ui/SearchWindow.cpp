@@ -53,7 +53,7 @@ QLineEdit* edit(const char* name, QWidget* parent)
 
 } // namespace
 
-SearchWindow::SearchWindow(SharingClient& sharing, Dialogs& dialogs, const SettingsStore& settings,
+SearchWindow::SearchWindow(SharingClient& sharing, Dialogs& dialogs, SettingsStore& settings,
                            QString home, QWidget* parent)
     : QDialog(parent)
     , m_sharing(sharing)
@@ -87,9 +87,10 @@ SearchWindow::SearchWindow(SharingClient& sharing, Dialogs& dialogs, const Setti
     m_serverGroup = group("GroupBox2", QStringLiteral(" Server "), this);
     m_central = new QRadioButton(QStringLiteral("Central Tamboro Server"), m_serverGroup);
     m_central->setObjectName(QStringLiteral("RadioButton1"));
-    m_central->setChecked(true);
     m_personal = new QRadioButton(QStringLiteral("Personal Tamboro Server:"), m_serverGroup);
     m_personal->setObjectName(QStringLiteral("RadioButton2"));
+    (m_settings.flag(QLatin1String(SettingsStore::SearchCentral)) ? m_central : m_personal)
+        ->setChecked(true);
     auto* choice = new QButtonGroup(m_serverGroup);
     choice->addButton(m_central);
     choice->addButton(m_personal);
@@ -243,6 +244,19 @@ void SearchWindow::ready()
     setBusy(false);
 }
 
+void SearchWindow::rememberKind(bool central)
+{
+    const QString name = QLatin1String(SettingsStore::SearchCentral);
+    if (m_settings.flag(name) == central)
+        return;
+    try {
+        m_settings.setFlag(name, central);
+    } catch (...) {
+        // The search goes on; only the next start's choice is lost.
+        m_dialogs.message(Dialogs::Kind::Error, currentErrorText());
+    }
+}
+
 void SearchWindow::rememberServer(const QString& server)
 {
     // An empty text would add an empty line at every search.
@@ -267,6 +281,7 @@ void SearchWindow::search()
     const QString server = serverText();
     m_searching = true;
     setBusy(true);
+    rememberKind(central);
     rememberServer(server);
 
     // The servers that take the answer must listen before anyone is asked; a port taken by

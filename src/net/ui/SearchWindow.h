@@ -30,8 +30,8 @@ class SearchWindow : public QDialog
 public:
     static constexpr std::chrono::milliseconds defaultAnswerWait = SearchResults::answerWait;
 
-    SearchWindow(SharingClient& sharing, Dialogs& dialogs, const SettingsStore& settings,
-                 QString home, QWidget* parent = nullptr);
+    SearchWindow(SharingClient& sharing, Dialogs& dialogs, SettingsStore& settings, QString home,
+                 QWidget* parent = nullptr);
     ~SearchWindow() override;
 
     // Each time the window is shown: the server box from the history, its text the first entry,
@@ -64,6 +64,8 @@ protected:
 private:
     void answerArrived();
     void noAnswer();
+    // The server kind searched with is the one chosen at the next start.
+    void rememberKind(bool central);
     // The history gains the server box text unless it already holds it; saved at once.
     void rememberServer(const QString& server);
     void setServers(QStringList entries);
@@ -74,7 +76,7 @@ private:
 
     SharingClient& m_sharing;
     Dialogs& m_dialogs;
-    const SettingsStore& m_settings;
+    SettingsStore& m_settings;
     QString m_home;
     std::chrono::milliseconds m_answerWait = defaultAnswerWait;
     bool m_searching = false;

@@ -4,6 +4,7 @@
 
 #include "app/ui/AppHarness.h"
 #include "app/ui/SearchWindowDriver.h"
+#include "intake/ui/TagEditorWindow.h"
 #include "lists/ui/ListModel.h"
 #include "lists/ui/ListWindow.h"
 #include "net/SharingClient.h"
@@ -17,7 +18,11 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -163,16 +168,79 @@ TEST_F(InternetSearchFlowTest, CentralAnswerNamesTheCentralServerAndCarriesAddre
     EXPECT_EQ(list->panelText(0), QStringLiteral("Results: 3"));
 }
 
-TEST_F(InternetSearchFlowTest, AnswerWithoutRecordsLeavesAnEmptyUserList)
+// An answer without records, and one whose records cannot be read, still tell the user that the
+// search ran and what it found.
+TEST_F(InternetSearchFlowTest, AnAnswerWithoutRowsOpensTheResultsWindowSayingNothingWasFound)
 {
-    ListWindow* list = search(false, QStringLiteral("SEARCHRES$"));
+    for (const QString& reply : {QStringLiteral("SEARCHRES$"), QStringLiteral("SEARCHRES$cut")}) {
+        SCOPED_TRACE(reply.toStdString());
+        ListWindow* list = search(false, reply);
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->isUserList());
+        EXPECT_TRUE(list->isSearchResult());
+        EXPECT_EQ(list->caption(), QStringLiteral("Internet Search Results from %1 for \"Abba\" "
+                                                  "and \"Waterloo\"")
+                                       .arg(personal.name()));
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_EQ(list->panelText(0), QStringLiteral("Results: 0"));
+        EXPECT_EQ(list->panelText(1), QStringLiteral("Nothing found"));
+        EXPECT_EQ(list->contextMenu()->objectName(), QStringLiteral("PopupMenu2"));
+    }
+}
+
+// A row of another computer has no row in the song table behind it: whichever way it reaches
+// the tag editor, "Save changes" stays off, typing included.
+TEST_F(InternetSearchFlowTest, ARowOfTheResultsCannotBeSavedFromTheTagEditor)
+{
+    ListWindow* list = search(false, QStringLiteral("SEARCHRES$") + records(3));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->isUserList());
-    EXPECT_EQ(list->caption(), QStringLiteral("User List (1)"));
-    EXPECT_EQ(list->model()->rowCount(), 0);
-    EXPECT_FALSE(list->panelText(0).startsWith(QStringLiteral("Results")));
-    EXPECT_NE(list->panelText(1), QStringLiteral("(maximum 50)"));
-    EXPECT_EQ(list->contextMenu()->objectName(), QStringLiteral("PopupMenu2"));
+    QWidget* editor = window->tagEditor();
+    auto* save = editor->findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* artist = editor->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(artist, nullptr);
+
+    // Picked with the keyboard: the list's key handling loads the row.
+    list->listView()->setFocus();
+    list->listView()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Down);
+    EXPECT_EQ(artist->text(), QStringLiteral("Artist 02"));
+    EXPECT_FALSE(save->isEnabled());
+
+    // Clicked, then the artist typed over.
+    const QRect cell = list->listView()->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(artist->text(), QStringLiteral("Artist 03"));
+    artist->clear();
+    QTest::keyClicks(artist, QStringLiteral("Someone"));
+    EXPECT_FALSE(save->isEnabled());
+    save->click();
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// The server kind searched last is the one chosen when the search window opens, also after the
+// program was started again.
+TEST_F(InternetSearchFlowTest, TheSearchWindowOpensWithTheServerKindSearchedLast)
+{
+    const auto chosenOnOpening = [this] {
+        bool central = false;
+        QTimer::singleShot(0, window.get(), [this, &central] {
+            auto* form = window->findChild<SearchWindow*>(QStringLiteral("Form16"));
+            central = form->findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->isChecked();
+            EXPECT_NE(central, form->findChild<QRadioButton*>("RadioButton2")->isChecked());
+            form->reject();
+        });
+        act(*window, "SearchanInternetbasedPersonalTamboroServer1")->trigger();
+        return central;
+    };
+    EXPECT_TRUE(chosenOnOpening());
+    for (const bool toCentral : {false, true}) {
+        SCOPED_TRACE(toCentral ? "central" : "personal");
+        ASSERT_NE(search(toCentral, QStringLiteral("SEARCHRES$") + records(1)), nullptr);
+        window.reset();
+        window = start();
+        EXPECT_EQ(chosenOnOpening(), toCentral);
+    }
 }
 
 } // namespace

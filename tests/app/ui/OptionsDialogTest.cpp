@@ -488,3 +488,76 @@ INSTANTIATE_TEST_SUITE_P(OptionsDialog, OptionsCentralServer,
                          ::testing::ValuesIn(centralServerCases), RowName());
 
 } // namespace
+
+namespace {
+
+// The address the sharing servers listen on: all interfaces (the default) or one address of
+// this computer, typed. A text that is no such address is refused with a message naming it, and
+// nothing is written.
+struct SharingAddressCase
+{
+    const char* name;
+    bool oneAddress;    // "Only this address:" chosen
+    const char* typed;  // into its box
+    const char* stored; // null: refused
+};
+
+const SharingAddressCase sharingAddressCases[] = {
+    {"all interfaces", false, "", "0.0.0.0"},
+    {"all interfaces ignores the box", false, "not looked at", "0.0.0.0"},
+    {"one address kept without spaces", true, " 127.0.0.1 ", "127.0.0.1"},
+    {"another loopback address", true, "127.0.0.77", "127.0.0.77"},
+    {"no address refused", true, "10.0.0.300", nullptr},
+    {"host name refused", true, "localhost", nullptr},
+    {"empty refused", true, "  ", nullptr},
+    {"IPv6 refused", true, "::1", nullptr},
+    {"address of another computer refused", true, "192.0.2.1", nullptr},
+};
+
+class OptionsSharingAddress : public OptionsDialogTest,
+                              public ::testing::WithParamInterface<SharingAddressCase>
+{};
+
+TEST_P(OptionsSharingAddress, OkStoresAllInterfacesOrOneAddressOfThisComputer)
+{
+    const SharingAddressCase& c = GetParam();
+    OptionsDialog& dialog = open();
+    auto* all = find<QRadioButton>("AllInterfacesRadio");
+    auto* one = find<QRadioButton>("OneAddressRadio");
+    auto* edit = find<QLineEdit>("SharingAddressEdit");
+    ASSERT_TRUE(all && one && edit);
+    // The default: all interfaces, the box empty and off.
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(edit->text(), QString());
+
+    (c.oneAddress ? one : all)->click();
+    EXPECT_EQ(edit->isEnabled(), c.oneAddress);
+    edit->setText(QString::fromLatin1(c.typed));
+    if (!c.stored)
+        m_dialogs.queueAnswer(Answer::Ok);
+    click("OkButton");
+    if (!c.stored) {
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_EQ(m_dialogs.messages().front().kind, Kind::Error);
+        EXPECT_TRUE(
+            m_dialogs.messages().front().text.contains(QString::fromLatin1(c.typed).trimmed()))
+            << m_dialogs.messages().front().text.toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(stored("SharingAddress"), "<missing>");
+        return;
+    }
+    EXPECT_EQ(stored("SharingAddress"), c.stored);
+    EXPECT_FALSE(dialog.isVisible());
+    open();
+    EXPECT_EQ(one->isChecked(), c.oneAddress);
+    EXPECT_EQ(edit->text(), c.oneAddress ? QString::fromLatin1(c.stored) : QString());
+    click("ResetOther");
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(edit->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsDialog, OptionsSharingAddress,
+                         ::testing::ValuesIn(sharingAddressCases), RowName());
+
+} // namespace
