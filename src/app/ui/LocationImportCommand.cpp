@@ -27,6 +27,8 @@ LocationImportCommand::LocationImportCommand(QString home, Dialogs& dialogs,
 
 QString LocationImportCommand::importedText(int count)
 {
+    if (count == 1)
+        return QStringLiteral("1 record has been imported!");
     return QStringLiteral("%1 records have been imported!").arg(count);
 }
 

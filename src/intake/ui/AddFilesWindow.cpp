@@ -552,9 +552,10 @@ void AddFilesWindow::showQueue()
 {
     m_queueList->clear();
     m_queueList->addItems(m_queue);
-    m_count->setText(m_queue.isEmpty()
-                         ? QStringLiteral("NO files in list.")
-                         : QString::number(m_queue.size()) + QStringLiteral(" files in list."));
+    const qsizetype queued = m_queue.size();
+    m_count->setText(queued == 0   ? QStringLiteral("NO files in list.")
+                     : queued == 1 ? QStringLiteral("1 file in list.")
+                                   : QString::number(queued) + QStringLiteral(" files in list."));
 }
 
 void AddFilesWindow::storeSameFilesSetting(bool checked)

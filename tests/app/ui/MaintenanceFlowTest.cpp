@@ -122,11 +122,11 @@ TEST_F(MaintenanceFlowTest, ExistenceCheckAsksShowsTheCountAndDeletesTheGoneSong
                              "your hard drive still exist on ther original location. If this is "
                              "not the case, their records will be deleted! Are you sure you want "
                              "to proceed?"));
-    EXPECT_EQ(messages[1].text, QStringLiteral("1 records belong to files that no longer exist "
-                                               "and will be deleted! Are you sure you want to "
-                                               "proceed?"));
+    EXPECT_EQ(messages[1].text, QStringLiteral("1 record belongs to a file that no longer "
+                                               "exists and will be deleted! Are you sure you "
+                                               "want to proceed?"));
     EXPECT_EQ(messages[2].kind, Dialogs::Kind::Information);
-    EXPECT_EQ(messages[2].text, QStringLiteral("1 records have been deleted!"));
+    EXPECT_EQ(messages[2].text, QStringLiteral("1 record has been deleted!"));
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_EQ(column(list, ListEntry::ID), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Artists.dat"))));

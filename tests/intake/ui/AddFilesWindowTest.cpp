@@ -329,7 +329,7 @@ TEST_F(AddFilesWindowTest, QueueTakesANameOnceAndRemovesWhatIsAsked)
     select(queueList(), {music + "/one/a.mp3", music + "/two/d.mp3"});
     click("SpeedButton7");
     EXPECT_EQ(window().queue(), QStringList{music + "/one/c.wma"});
-    EXPECT_EQ(count(), "1 files in list.");
+    EXPECT_EQ(count(), "1 file in list.");
 
     click("SpeedButton2");
     EXPECT_TRUE(window().queue().isEmpty());
