@@ -463,6 +463,11 @@ QString deleteDialogCaption()
     return QStringLiteral("Delete from database");
 }
 
+QString deleteQuestion(int songs, int files)
+{
+    return QStringLiteral("Songs selected: %1  Files found: %2").arg(songs).arg(files);
+}
+
 bool discardFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
