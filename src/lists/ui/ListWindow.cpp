@@ -179,9 +179,12 @@ void ListWindow::createStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(m_statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setFixedWidth(panelWidth);
+        // At most its width, and less in a window too narrow for all four: the text is then
+        // cut at the panel's edge instead of running under the next panel.
+        panel->setMaximumWidth(panelWidth);
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         panel->setFrameStyle(QFrame::Panel | (i % 2 == 1 ? QFrame::Raised : QFrame::Sunken));
-        m_statusBar->addWidget(panel);
+        m_statusBar->addWidget(panel, 1);
         m_panels[i] = panel;
     }
 }
