@@ -16,6 +16,7 @@
 #include "ui/Gauge.h"
 #include "ui/Icons.h"
 #include "ui/QtColors.h"
+#include "ui/QtFonts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -525,9 +526,8 @@ void ListWindow::applyColors()
     palette.setColor(QPalette::Text, text);
     m_view->setPalette(palette);
 
-    QFont font = m_view->font();
-    font.setFamily(settings.text(QLatin1String(SettingsStore::Font)));
-    m_view->setFont(font);
+    m_view->setFont(
+        QtFonts::withFace(m_view->font(), settings.text(QLatin1String(SettingsStore::Font))));
 }
 
 std::vector<int> ListWindow::selectedRows() const

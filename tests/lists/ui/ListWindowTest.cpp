@@ -2,6 +2,7 @@
 #include "lists/ui/ListWindowFixture.h"
 #include "testsupport/CaseNames.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 
@@ -429,6 +430,41 @@ TEST_F(ListWindowTest, ColoursAndFontComeFromTheSettings)
     EXPECT_EQ(palette.color(QPalette::Text), QColor(0xFF, 0x00, 0x00));
     EXPECT_EQ(window->listView()->font().family(), QStringLiteral("DejaVu Sans Mono"));
 }
+
+// A face this computer does not have, the stored default among them, gives way to the
+// desktop's font.
+struct FaceCase
+{
+    const char* name;
+    std::optional<QString> stored; // none: never stored
+    QString shown;                 // empty: the desktop's face
+};
+
+class ListFontFaceTest : public ListWindowTest, public ::testing::WithParamInterface<FaceCase>
+{};
+
+TEST_P(ListFontFaceTest, StoredFaceWhenInstalledElseTheDesktops)
+{
+    if (GetParam().stored)
+        settings.setText(QLatin1String(SettingsStore::Font), *GetParam().stored);
+
+    ListWindow* window = ListOpeners::createListWindow(ctx, &area, ListIcons::Kind::UserList);
+
+    const QString expected =
+        GetParam().shown.isEmpty() ? QApplication::font().family() : GetParam().shown;
+    EXPECT_EQ(window->listView()->font().family(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListWindow, ListFontFaceTest,
+    ::testing::Values(FaceCase{"installed", QStringLiteral("DejaVu Serif"),
+                               QStringLiteral("DejaVu Serif")},
+                      FaceCase{"installed in other letter case", QStringLiteral("dejavu serif"),
+                               QStringLiteral("dejavu serif")},
+                      FaceCase{"not installed", QStringLiteral("No Such Face"), QString()},
+                      FaceCase{"empty", QString(), QString()},
+                      FaceCase{"the default, not installed", std::nullopt, QString()}),
+    RowName());
 
 TEST_F(ListWindowTest, SystemColoursAndBrokenValuesFollowThePalette)
 {
