@@ -69,6 +69,12 @@ TEST_F(SettingsStoreTest, EmptyStoreYieldsEveryDefaultAndCreatesNothing)
         {"InfoPort", "6713"},
         {"CentralServerPort", "6714"},
         {"CentralResultPort", "6715"},
+        {"SongFolder", ""},
+        {"HtmlFolder", ""},
+        {"UserListFolder", ""},
+        {"CopyFolder", ""},
+        {"ImportFolder", ""},
+        {"ReportFolder", ""},
     };
     auto store = openStore();
     ASSERT_EQ(SettingsStore::names().size(), qsizetype(std::size(defaults)));
