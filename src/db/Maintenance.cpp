@@ -38,6 +38,8 @@ void forgetValueLists(const QString& home)
 
 QString skippedText(int skipped)
 {
+    if (skipped == 1)
+        return QStringLiteral("1 record on a medium that is not present was not checked.");
     return QStringLiteral("%1 records on mediums that are not present were not checked.")
         .arg(skipped);
 }
@@ -297,9 +299,13 @@ MissingFiles findMissingFiles(SongDatabase& database, const QStringList& roots,
 
 QString confirmDeletionText(int rows, int skipped)
 {
-    QString text = QStringLiteral("%1 records belong to files that no longer exist and will be "
-                                  "deleted! Are you sure you want to proceed?")
-                       .arg(rows);
+    QString text = rows == 1 ? QStringLiteral("1 record belongs to a file that no longer exists "
+                                              "and will be deleted! Are you sure you want to "
+                                              "proceed?")
+                             : QStringLiteral("%1 records belong to files that no longer exist "
+                                              "and will be deleted! Are you sure you want to "
+                                              "proceed?")
+                                   .arg(rows);
     if (skipped > 0)
         text += QLatin1Char(' ') + skippedText(skipped);
     return text;
@@ -308,7 +314,8 @@ QString confirmDeletionText(int rows, int skipped)
 QString existenceReport(int deleted, int skipped)
 {
     if (deleted > 0) {
-        QString text = QStringLiteral("%1 records have been deleted!").arg(deleted);
+        QString text = deleted == 1 ? QStringLiteral("1 record has been deleted!")
+                                    : QStringLiteral("%1 records have been deleted!").arg(deleted);
         if (skipped > 0)
             text += QLatin1Char(' ') + skippedText(skipped);
         return text;
@@ -454,6 +461,11 @@ int reindex(SongDatabase& database, const Progress& progress, QHash<QString, QSt
 QString deleteDialogCaption()
 {
     return QStringLiteral("Delete from database");
+}
+
+QString deleteQuestion(int songs, int files)
+{
+    return QStringLiteral("Songs selected: %1  Files found: %2").arg(songs).arg(files);
 }
 
 bool discardFile(const QString& path)

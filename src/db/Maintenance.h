@@ -76,6 +76,8 @@ int reindex(SongDatabase& database, const Progress& progress = {},
 
 // ---- Deleting songs ----
 QString deleteDialogCaption();
+// What the delete dialog asks about: the songs selected and how many of their files are there.
+QString deleteQuestion(int songs, int files);
 
 struct DeleteTarget
 {

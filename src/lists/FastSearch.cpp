@@ -27,6 +27,13 @@ QString caption(const QString& text)
     return QStringLiteral("Fast search: ") + text;
 }
 
+QString tooShortText()
+{
+    return QStringLiteral("Please enter at least %1 characters! A single character would find "
+                          "nearly every song.")
+        .arg(minimumLength);
+}
+
 QStringList keywords(const QString& text)
 {
     if (text.endsWith(QLatin1Char(' ')))

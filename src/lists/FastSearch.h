@@ -24,6 +24,8 @@ QString promptTitle(const QString& setting);
 QString promptLabel();
 // "Fast search: " + the text exactly as typed.
 QString caption(const QString& text);
+// Why a text that is not empty but too short opens nothing.
+QString tooShortText();
 
 // `Words`: the keywords in typed order. A text that ends with a blank is one keyword, blanks
 // included; otherwise each blank ends a keyword, so two blanks in a row or a leading blank

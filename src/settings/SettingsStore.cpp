@@ -45,6 +45,12 @@ constexpr ValueInfo kValues[] = {
     {SettingsStore::CentralServerPort, "6714", Form::Text},
     {SettingsStore::CentralResultPort, "6715", Form::Text},
     {SettingsStore::SearchCentral, "True", Form::Flag},
+    {SettingsStore::SongFolder, "", Form::Text},
+    {SettingsStore::HtmlFolder, "", Form::Text},
+    {SettingsStore::UserListFolder, "", Form::Text},
+    {SettingsStore::CopyFolder, "", Form::Text},
+    {SettingsStore::ImportFolder, "", Form::Text},
+    {SettingsStore::ReportFolder, "", Form::Text},
 };
 
 const ValueInfo& infoOf(const QString& name)

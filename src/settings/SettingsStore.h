@@ -8,7 +8,7 @@
 
 #include <memory>
 
-// The user's settings: twenty-seven text values at the top level of one QSettings, each with a
+// The user's settings: thirty-three text values at the top level of one QSettings, each with a
 // default that a reader gets while the value is missing. Every write is flushed at once, so
 // a later start or another process sees it.
 //
@@ -52,6 +52,13 @@ public:
     // Whether the Internet search window opens with the central server chosen ("True") or a
     // personal one ("False"): the kind searched last.
     static constexpr const char SearchCentral[] = "SearchCentral";
+    // The folder each kind of file dialog went to last (LastFolder.h); empty: none yet.
+    static constexpr const char SongFolder[] = "SongFolder";
+    static constexpr const char HtmlFolder[] = "HtmlFolder";
+    static constexpr const char UserListFolder[] = "UserListFolder";
+    static constexpr const char CopyFolder[] = "CopyFolder";
+    static constexpr const char ImportFolder[] = "ImportFolder";
+    static constexpr const char ReportFolder[] = "ReportFolder";
 
     // The user's own store: QSettings("Kestrova", "Tamboro3") in the native format.
     SettingsStore();
@@ -61,7 +68,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // The twenty-seven names in the order above.
+    // The thirty-three names in the order above.
     static const QStringList& names();
     static QString defaultText(const QString& name);
 

@@ -3,9 +3,25 @@
 #include <QScreen>
 #include <QWidget>
 
-// Puts a window in the middle of the screen it is on, where a dialog of its own is looked for.
-inline void centerOnScreen(QWidget& window)
+#include <algorithm>
+
+// Puts a window in the middle of the window it belongs to, where the user is looking; in the
+// middle of its screen when that window is not on screen. It stays on the screen whole, as
+// far as it fits.
+inline void centerOnOwner(QWidget& window, const QWidget* owner)
 {
-    if (const QScreen* where = window.screen())
-        window.move(where->availableGeometry().center() - window.rect().center());
+    const QWidget* over = owner ? owner->window() : nullptr;
+    const bool overShown = over && over != &window && over->isVisible() && !over->isMinimized();
+    const QScreen* screen = overShown ? over->screen() : window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QPoint center = overShown ? over->frameGeometry().center() : room.center();
+    const QSize size = window.frameGeometry().size();
+    // Measured from the frame's corner, which move() places.
+    const QPoint corner(std::clamp(center.x() - size.width() / 2, room.left(),
+                                   std::max(room.left(), room.right() + 1 - size.width())),
+                        std::clamp(center.y() - size.height() / 2, room.top(),
+                                   std::max(room.top(), room.bottom() + 1 - size.height())));
+    window.move(corner);
 }

@@ -118,8 +118,22 @@ TEST(MaintenanceTexts, ExistenceReportsCarryTheSkippedCount)
               QStringLiteral("No files are missing. 2 records on mediums that are not present "
                              "were not checked."));
     EXPECT_EQ(Maintenance::existenceReport(1, 2),
-              QStringLiteral("1 records have been deleted! 2 records on mediums that are not "
+              QStringLiteral("1 record has been deleted! 2 records on mediums that are not "
                              "present were not checked."));
+    EXPECT_EQ(Maintenance::existenceReport(2, 1),
+              QStringLiteral("2 records have been deleted! 1 record on a medium that is not "
+                             "present was not checked."));
+}
+
+// One record is counted in the singular, as many are in the plural.
+TEST(MaintenanceTexts, DeletionQuestionCountsOneRecordInTheSingular)
+{
+    EXPECT_EQ(Maintenance::confirmDeletionText(1, 0),
+              QStringLiteral("1 record belongs to a file that no longer exists and will be "
+                             "deleted! Are you sure you want to proceed?"));
+    EXPECT_EQ(Maintenance::confirmDeletionText(2, 0),
+              QStringLiteral("2 records belong to files that no longer exist and will be "
+                             "deleted! Are you sure you want to proceed?"));
 }
 
 // ---- Top 10 ----

@@ -70,6 +70,12 @@ TEST_F(SettingsStoreTest, EmptyStoreYieldsEveryDefaultAndCreatesNothing)
         {"CentralServerPort", "6714"},
         {"CentralResultPort", "6715"},
         {"SearchCentral", "True"},
+        {"SongFolder", ""},
+        {"HtmlFolder", ""},
+        {"UserListFolder", ""},
+        {"CopyFolder", ""},
+        {"ImportFolder", ""},
+        {"ReportFolder", ""},
     };
     auto store = openStore();
     ASSERT_EQ(SettingsStore::names().size(), qsizetype(std::size(defaults)));

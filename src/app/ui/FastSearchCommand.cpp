@@ -20,8 +20,12 @@ ListWindow* run(ListContext& context, QMdiArea* area, Dialogs& dialogs)
             .value_or(QString());
     const std::optional<FastSearch::Plan> plan =
         FastSearch::plan(text, FastSearch::joinOf(setting));
-    if (!plan)
+    if (!plan) {
+        // A cancelled or empty prompt was meant to do nothing; a short keyword was not.
+        if (!text.isEmpty())
+            dialogs.message(Dialogs::Kind::Information, FastSearch::tooShortText());
         return nullptr;
+    }
 
     ListWindow* window = ListOpeners::openUserList(context, area);
     window->setCaption(plan->caption);

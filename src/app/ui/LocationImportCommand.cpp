@@ -10,7 +10,7 @@
 #include "ui/Gauge.h"
 
 LocationImportCommand::LocationImportCommand(QString home, Dialogs& dialogs,
-                                             const SettingsStore& settings, QWidget* mainWindow,
+                                             SettingsStore& settings, QWidget* mainWindow,
                                              Gauge* gauge)
     : QObject(mainWindow)
     , m_home(std::move(home))
@@ -20,6 +20,7 @@ LocationImportCommand::LocationImportCommand(QString home, Dialogs& dialogs,
     , m_window(new LocationImportWindow(dialogs, mainWindow))
 {
     setObjectName(QStringLiteral("LocationImportCommand"));
+    m_window->setLastFolder(LastFolder(&m_settings, SettingsStore::ImportFolder));
     connect(m_window, &LocationImportWindow::importRequested, this, [this](const QString& path) {
         ErrorBoundary::run([this, &path] { runImport(path); }, m_dialogs);
     });
@@ -27,6 +28,8 @@ LocationImportCommand::LocationImportCommand(QString home, Dialogs& dialogs,
 
 QString LocationImportCommand::importedText(int count)
 {
+    if (count == 1)
+        return QStringLiteral("1 record has been imported!");
     return QStringLiteral("%1 records have been imported!").arg(count);
 }
 

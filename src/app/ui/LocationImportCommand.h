@@ -18,7 +18,7 @@ class LocationImportCommand : public QObject
 {
     Q_OBJECT
 public:
-    LocationImportCommand(QString home, Dialogs& dialogs, const SettingsStore& settings,
+    LocationImportCommand(QString home, Dialogs& dialogs, SettingsStore& settings,
                           QWidget* mainWindow, Gauge* gauge);
 
     // Shows the window modally, its path field empty.
@@ -37,7 +37,7 @@ private:
 
     QString m_home;
     Dialogs& m_dialogs;
-    const SettingsStore& m_settings;
+    SettingsStore& m_settings;
     Gauge* m_gauge;
     LocationImportWindow* m_window;
 };

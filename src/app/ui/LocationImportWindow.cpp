@@ -90,8 +90,10 @@ void LocationImportWindow::pathChanged()
 void LocationImportWindow::choose()
 {
     const QString current = m_path->text();
-    const QString folder = current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath();
+    const QString folder = current.isEmpty() ? m_folder.start() : QFileInfo(current).absolutePath();
     if (const std::optional<QString> chosen =
-            m_dialogs.openFile(QLatin1String(chooserTitle), folder, QLatin1String(chooserFilter)))
+            m_dialogs.openFile(QLatin1String(chooserTitle), folder, QLatin1String(chooserFilter))) {
+        m_folder.rememberFileOf(*chosen);
         m_path->setText(QDir::toNativeSeparators(*chosen));
+    }
 }

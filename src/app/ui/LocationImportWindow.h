@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/LastFolder.h"
+
 #include <QDialog>
 
 class Dialogs;
@@ -22,6 +24,9 @@ public:
     QString path() const;
     // Empties the path field (the window opens so).
     void clearPath();
+    // Where the file chooser starts while the path field is empty: the folder of the table
+    // imported last. Without it, the home folder.
+    void setLastFolder(const LastFolder& folder) { m_folder = folder; }
 
 signals:
     // "Import" was pressed for the file in the path field.
@@ -33,5 +38,6 @@ private:
 
     Dialogs& m_dialogs;
     QLineEdit* m_path;
+    LastFolder m_folder;
     QPushButton* m_import;
 };

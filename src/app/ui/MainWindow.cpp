@@ -19,6 +19,7 @@
 #include "container/TFileSource.h"
 #include "export/ui/CopyFilesCommand.h"
 #include "export/ui/HtmlExportCommand.h"
+#include "export/ui/HtmlOptionsWindow.h"
 #include "intake/ui/AddFilesWindow.h"
 #include "intake/ui/MassRetagCommand.h"
 #include "intake/ui/TagEditorWindow.h"
@@ -35,6 +36,7 @@
 #include "platform/Home.h"
 #include "platform/ShellVerbs.h"
 #include "platform/Volumes.h"
+#include "settings/LastFolder.h"
 #include "settings/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBoundary.h"
@@ -224,6 +226,9 @@ void MainWindow::createWidgets()
         *m_services.dialogs, this, m_gauge, [this] { return activeListWindow(); },
         m_services.desktopOpener);
     m_copyFiles = new CopyFilesCommand(*m_services.dialogs, this, m_gauge);
+    m_copyFiles->setLastFolder(LastFolder(m_services.settings, SettingsStore::CopyFolder));
+    m_htmlExport->window()->setLastFolder(
+        LastFolder(m_services.settings, SettingsStore::HtmlFolder));
 
     m_maintenance =
         new MaintenanceCommands({this, m_listContext.get(), m_mdiArea, m_services.dialogs, m_gauge,
@@ -254,12 +259,11 @@ void MainWindow::connectCommands()
     command("FastSearchthedatabase1",
             [this] { FastSearchCommand::run(*m_listContext, m_mdiArea, *m_services.dialogs); });
     command("Userlistdatabase1", [this] { ListOpeners::openUserList(*m_listContext, m_mdiArea); });
-    command("OpenUserList1", [this] {
-        UserListCommands::open(*m_listContext, m_mdiArea, *m_services.dialogs, m_userListFolder);
-    });
+    command("OpenUserList1",
+            [this] { UserListCommands::open(*m_listContext, m_mdiArea, *m_services.dialogs); });
     command("SaveUserList1", [this] {
         if (ListWindow* list = activeListWindow())
-            UserListCommands::save(*m_listContext, *list, *m_services.dialogs, m_userListFolder);
+            UserListCommands::save(*m_listContext, *list, *m_services.dialogs);
     });
     connect(m_menus->action("Exit1"), &QAction::triggered, this, &QWidget::close);
 

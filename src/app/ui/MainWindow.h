@@ -189,7 +189,6 @@ private:
     QStringList m_drvs;
     QStringList m_addedNames;
     // Where the user-list dialogs open: the folder of the list saved or opened last.
-    QString m_userListFolder = QDir::homePath();
     QString m_playStr;
     QString m_enqStr;
     bool m_quitRequested = false;

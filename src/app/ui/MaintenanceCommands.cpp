@@ -18,11 +18,15 @@
 #include "ui/Gauge.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,8 +128,11 @@ ListWindow* MaintenanceCommands::topTen()
         window->makeList();
         // The play counts are what this list is about: their column shows even when the
         // settings hide it elsewhere.
-        window->listView()->setColumnHidden(playedColumn, false);
-        window->listView()->setColumnWidth(playedColumn, playedColumnWidth);
+        QTreeView* view = window->listView();
+        view->setColumnHidden(playedColumn, false);
+        // Wide enough for its caption beside the sort image, whatever the font.
+        view->setColumnWidth(playedColumn, std::max(playedColumnWidth,
+                                                    view->header()->sectionSizeHint(playedColumn)));
     });
     return window;
 }
@@ -214,7 +221,12 @@ void MaintenanceCommands::requestDelete(ListWindow* window)
                 removeFromUserList(*window);
             return;
         }
-        m_deleteDialog->reset();
+        const std::vector<int> selected = window->selectedRows();
+        // The file as list building found it, the one the delete would remove.
+        const auto found = std::count_if(selected.begin(), selected.end(), [window](int row) {
+            return QFileInfo::exists(window->model()->entry(row).value(ListEntry::Filename));
+        });
+        m_deleteDialog->reset(int(selected.size()), int(found));
         m_deleteDialog->open();
     });
 }

@@ -98,6 +98,8 @@ DeleteDialog::DeleteDialog(QWidget* parent)
     setWindowTitle(Maintenance::deleteDialogCaption());
     setModal(true);
 
+    m_question = new QLabel(this);
+    m_question->setObjectName(QStringLiteral("Label1"));
     m_records = new QCheckBox(QStringLiteral("Delete database entries for selected songs"), this);
     m_records->setObjectName(QStringLiteral("CheckBox1"));
     m_files = new QCheckBox(QStringLiteral("Delete associated files as well if possible."), this);
@@ -108,14 +110,17 @@ DeleteDialog::DeleteDialog(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_question);
+    layout->addSpacing(4);
     layout->addWidget(m_records);
     layout->addWidget(m_files);
     layout->addLayout(buttonRow(m_delete, m_cancel));
     reset();
 }
 
-void DeleteDialog::reset()
+void DeleteDialog::reset(int songs, int files)
 {
+    m_question->setText(Maintenance::deleteQuestion(songs, files));
     m_records->setChecked(true);
     m_files->setChecked(false);
 }

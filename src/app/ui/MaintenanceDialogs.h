@@ -40,14 +40,17 @@ class DeleteDialog : public QDialog
 public:
     explicit DeleteDialog(QWidget* parent = nullptr);
 
-    // The boxes as every opening sets them: rows ticked, files not.
-    void reset();
+    // The boxes as every opening sets them: rows ticked, files not; and the count of the songs
+    // selected and of their files that are there.
+    void reset(int songs = 0, int files = 0);
+    QLabel* questionLabel() const { return m_question; }
     QCheckBox* recordsBox() const { return m_records; }
     QCheckBox* filesBox() const { return m_files; }
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
+    QLabel* m_question;
     QCheckBox* m_records;
     QCheckBox* m_files;
     QPushButton* m_delete;

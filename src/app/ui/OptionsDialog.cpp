@@ -358,7 +358,7 @@ void OptionsDialog::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     formActivate();
-    centerOnScreen(*this);
+    centerOnOwner(*this, parentWidget());
 }
 
 bool OptionsDialog::eventFilter(QObject* watched, QEvent* event)

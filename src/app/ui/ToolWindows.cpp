@@ -1,5 +1,7 @@
 #include "app/ui/ToolWindows.h"
 
+#include "ui/Placement.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -65,9 +67,12 @@ bool ToolWindows::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget != m_owner && isModalWindow(widget)) {
-            if (type == QEvent::Show)
+            if (type == QEvent::Show) {
+                // Wherever it was made (message boxes go to the window active at the time,
+                // often the tag editor), a modal window opens over the middle of the owner.
+                centerOnOwner(*widget, m_owner);
                 modalShown(widget);
-            else
+            } else
                 modalHidden(widget);
         }
     }

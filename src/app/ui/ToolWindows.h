@@ -10,7 +10,7 @@ class QWidget;
 // editor and any other tool window. They belong to the main window on screen as well: they go
 // to the tray with it, and step aside while one of the program's modal windows is open, so
 // that nothing of the program is left alone on the desktop or sits over the window that has
-// the input.
+// the input. Each modal window opens centred on the owner.
 class ToolWindows : public QObject
 {
     Q_OBJECT

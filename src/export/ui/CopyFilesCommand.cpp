@@ -48,11 +48,10 @@ void CopyFilesCommand::run(ListWindow* list)
 void CopyFilesCommand::copySelection(ListWindow* list)
 {
     const std::optional<QString> folder =
-        m_dialogs.pickFolder(QStringLiteral("Copy selected files to"),
-                             m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder);
+        m_dialogs.pickFolder(QStringLiteral("Copy selected files to"), m_lastFolder.start());
     if (!folder || folder->isEmpty())
         return;
-    m_lastFolder = *folder;
+    m_lastFolder.remember(*folder);
     collectSources(list);
     if (m_sources.isEmpty())
         return;

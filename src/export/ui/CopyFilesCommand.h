@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/FileCopy.h"
+#include "settings/LastFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     void run(ListWindow* list);
 
     CopyWindow* window() const { return m_window; }
+    // Where the folder browser starts: the target of the last copy. Without it, the home folder.
+    void setLastFolder(const LastFolder& folder) { m_lastFolder = folder; }
     // The files of the last run, and what became of them.
     const QStringList& sources() const { return m_sources; }
     const FileCopy::Result& lastResult() const { return m_lastResult; }
@@ -44,7 +47,7 @@ private:
     Gauge* m_gauge;
     CopyWindow* m_window;
     bool m_ownsWindow;
-    QString m_lastFolder;
+    LastFolder m_lastFolder;
     QStringList m_sources;
     FileCopy::Result m_lastResult;
 };

@@ -150,7 +150,7 @@ FileCopy::Result CopyWindow::copy(const QStringList& sources, const QString& fol
     m_folderLabel->setText(QStringLiteral("To: ") + QDir::toNativeSeparators(folder));
     m_cancelButton->setEnabled(true);
     adjustSize();
-    centerOnScreen(*this);
+    centerOnOwner(*this, parentWidget());
     exec();
     m_pending = false;
     return m_result;

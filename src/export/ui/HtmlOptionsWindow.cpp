@@ -19,7 +19,6 @@
 HtmlOptionsWindow::HtmlOptionsWindow(Dialogs& dialogs, QWidget* parent)
     : QDialog(parent)
     , m_dialogs(dialogs)
-    , m_folder(QDir::homePath())
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Generate HTML page from database"));
@@ -108,7 +107,8 @@ QString HtmlOptionsWindow::saveFilter()
 
 void HtmlOptionsWindow::generate()
 {
-    const std::optional<QString> chosen = m_dialogs.saveFile(saveTitle(), m_folder, saveFilter());
+    const std::optional<QString> chosen =
+        m_dialogs.saveFile(saveTitle(), m_folder.start(), saveFilter());
     if (!chosen)
         return;
     QString path = *chosen;
@@ -122,7 +122,7 @@ void HtmlOptionsWindow::generate()
                               saveTitle()) != Dialogs::Answer::Yes)
             return;
     }
-    m_folder = QFileInfo(path).absolutePath();
+    m_folder.rememberFileOf(path);
     close();
     emit generateRequested(path);
 }

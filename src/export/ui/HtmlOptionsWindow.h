@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/HtmlExport.h"
+#include "settings/LastFolder.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,8 +28,9 @@ public:
     static QString saveTitle();
     static QString saveFilter();
 
-    // Where the save dialog opens: the folder of the page written last.
-    void setFolder(const QString& folder) { m_folder = folder; }
+    // Where the save dialog opens: the folder of the page written last. Without it, the home
+    // folder.
+    void setLastFolder(const LastFolder& folder) { m_folder = folder; }
 
 signals:
     // The user chose the file the page is written to (with an extension).
@@ -38,7 +40,7 @@ private:
     void generate();
 
     Dialogs& m_dialogs;
-    QString m_folder;
+    LastFolder m_folder;
     QRadioButton* m_withoutTable;
     QRadioButton* m_withTable;
     QCheckBox* m_fields[HtmlExport::fieldCount] = {};

@@ -3,6 +3,7 @@
 #include "db/SongDatabase.h"
 #include "intake/AddQueue.h"
 #include "intake/ui/AddReportWindow.h"
+#include "settings/LastFolder.h"
 #include "settings/SettingsStore.h"
 #include "ui/BackgroundRunner.h"
 #include "ui/Dialogs.h"
@@ -281,6 +282,7 @@ AddFilesWindow::AddFilesWindow(QString home, SettingsStore& settings, Dialogs& d
     resize(860, 480);
 
     m_report = new AddReportWindow(m_dialogs, this);
+    m_report->setLastFolder(LastFolder(&m_settings, SettingsStore::ReportFolder));
     connect(m_report, &AddReportWindow::refreshListsRequested, this,
             &AddFilesWindow::refreshListsRequested);
     connect(m_report, &AddReportWindow::userListOfAddedRequested, this,
@@ -397,10 +399,12 @@ void AddFilesWindow::browseFolder()
     if (m_running)
         return;
     const std::optional<QString> chosen =
-        m_dialogs.pickFolder(QStringLiteral("Search Network for Mp3's"), m_folder);
+        m_dialogs.pickFolder(QStringLiteral("Search Network for Mp3's"),
+                             LastFolder(&m_settings, SettingsStore::SongFolder).start());
     if (!chosen || chosen->isEmpty())
         return;
     const QString folder = QDir::cleanPath(*chosen);
+    LastFolder(&m_settings, SettingsStore::SongFolder).remember(folder);
     const int volume = volumeIndexOf(folder);
     if (volume != m_drives->currentIndex())
         m_drives->setCurrentIndex(volume);
@@ -552,9 +556,10 @@ void AddFilesWindow::showQueue()
 {
     m_queueList->clear();
     m_queueList->addItems(m_queue);
-    m_count->setText(m_queue.isEmpty()
-                         ? QStringLiteral("NO files in list.")
-                         : QString::number(m_queue.size()) + QStringLiteral(" files in list."));
+    const qsizetype queued = m_queue.size();
+    m_count->setText(queued == 0   ? QStringLiteral("NO files in list.")
+                     : queued == 1 ? QStringLiteral("1 file in list.")
+                                   : QString::number(queued) + QStringLiteral(" files in list."));
 }
 
 void AddFilesWindow::storeSameFilesSetting(bool checked)

@@ -250,9 +250,10 @@ void AddReportWindow::reject()
 void AddReportWindow::saveReport()
 {
     const std::optional<QString> path = m_dialogs.saveFile(
-        QStringLiteral("Save report"), QDir::homePath(), QStringLiteral("*.txt"));
+        QStringLiteral("Save report"), m_folder.start(), QStringLiteral("*.txt"));
     if (!path)
         return;
+    m_folder.rememberFileOf(*path);
     if (!ErrorBoundary::run([this, &path] { IntakeReport::saveReport(*path, m_rows); }, m_dialogs))
         return;
     // Without a program for text files nothing would open, and the user would not know where the

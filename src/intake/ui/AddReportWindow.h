@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/IntakeRun.h"
+#include "settings/LastFolder.h"
 
 #include <QDialog>
 
@@ -38,6 +39,9 @@ public:
     // waiting (tests look at it and press its buttons).
     void present();
     void setShowsModally(bool modally) { m_showsModally = modally; }
+    // Where "Save report" starts: the folder of the report saved last. Without it, the home
+    // folder.
+    void setLastFolder(const LastFolder& folder) { m_folder = folder; }
 
     // How a saved report is opened with the desktop's application for its type; false when no
     // program could open it. Tests record the call instead of starting a program.
@@ -67,6 +71,7 @@ private:
     void fitColumns();
 
     Dialogs& m_dialogs;
+    LastFolder m_folder;
     QLabel* m_added;
     QLabel* m_doubles;
     QLabel* m_bad;

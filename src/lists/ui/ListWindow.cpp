@@ -17,6 +17,7 @@
 #include "ui/Gauge.h"
 #include "ui/Icons.h"
 #include "ui/QtColors.h"
+#include "ui/QtFonts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -180,9 +181,12 @@ void ListWindow::createStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(m_statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setFixedWidth(panelWidth);
+        // At most its width, and less in a window too narrow for all four: the text is then
+        // cut at the panel's edge instead of running under the next panel.
+        panel->setMaximumWidth(panelWidth);
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         panel->setFrameStyle(QFrame::Panel | (i % 2 == 1 ? QFrame::Raised : QFrame::Sunken));
-        m_statusBar->addWidget(panel);
+        m_statusBar->addWidget(panel, 1);
         m_panels[i] = panel;
     }
 }
@@ -542,9 +546,8 @@ void ListWindow::applyColors()
     palette.setColor(QPalette::Text, text);
     m_view->setPalette(palette);
 
-    QFont font = m_view->font();
-    font.setFamily(settings.text(QLatin1String(SettingsStore::Font)));
-    m_view->setFont(font);
+    m_view->setFont(
+        QtFonts::withFace(m_view->font(), settings.text(QLatin1String(SettingsStore::Font))));
 }
 
 std::vector<int> ListWindow::selectedRows() const

@@ -271,7 +271,7 @@ void ParameterDialog::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     formActivate();
-    centerOnScreen(*this);
+    centerOnOwner(*this, parentWidget());
 }
 
 bool ParameterDialog::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,8 @@
 #include "lists/ui/ListContext.h"
 #include "lists/ui/ListOpeners.h"
 #include "lists/ui/ListWindow.h"
+#include "settings/LastFolder.h"
+#include "settings/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/Gauge.h"
 
@@ -48,14 +50,20 @@ QString buildFromLines(ListContext& context, ListWindow& window, const QStringLi
     return base;
 }
 
+LastFolder userListFolder(ListContext& context)
+{
+    return LastFolder(context.settings, SettingsStore::UserListFolder);
+}
+
 } // namespace
 
 namespace UserListCommands {
 
-bool save(ListContext& context, ListWindow& window, Dialogs& dialogs, QString& folder)
+bool save(ListContext& context, ListWindow& window, Dialogs& dialogs)
 {
     const QString filter = QLatin1String(UserListFile::FilterText);
-    std::optional<QString> chosen = dialogs.saveFile(saveTitle, folder, filter);
+    LastFolder folder = userListFolder(context);
+    std::optional<QString> chosen = dialogs.saveFile(saveTitle, folder.start(), filter);
     if (!chosen)
         return false;
     QString path = *chosen;
@@ -69,7 +77,7 @@ bool save(ListContext& context, ListWindow& window, Dialogs& dialogs, QString& f
                             saveTitle) != Dialogs::Answer::Yes)
             return false;
     }
-    folder = QFileInfo(path).absolutePath();
+    folder.rememberFileOf(path);
 
     QStringList names;
     {
@@ -85,13 +93,14 @@ bool save(ListContext& context, ListWindow& window, Dialogs& dialogs, QString& f
     return true;
 }
 
-ListWindow* open(ListContext& context, QMdiArea* area, Dialogs& dialogs, QString& folder)
+ListWindow* open(ListContext& context, QMdiArea* area, Dialogs& dialogs)
 {
+    LastFolder folder = userListFolder(context);
     const std::optional<QString> chosen =
-        dialogs.openFile(openTitle, folder, QLatin1String(UserListFile::FilterText));
+        dialogs.openFile(openTitle, folder.start(), QLatin1String(UserListFile::FilterText));
     if (!chosen)
         return nullptr;
-    folder = QFileInfo(*chosen).absolutePath();
+    folder.rememberFileOf(*chosen);
     return openFile(context, area, *chosen);
 }
 

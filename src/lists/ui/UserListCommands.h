@@ -15,14 +15,15 @@ namespace UserListCommands {
 
 // "Save User List": asks for a file name (".tb3" added to a name typed without an extension,
 // and a confirmation before an existing file is replaced) and writes the stored file names of
-// every song of `window`'s base query. False when the user cancelled. `folder` is where the
-// dialog opens, and becomes the folder of the file chosen. Throws EInOutError when the file
+// every song of `window`'s base query. False when the user cancelled. The dialog opens in the
+// folder of the last user list saved or opened ("UserListFolder"). Throws EInOutError when the file
 // cannot be written (the old file, if any, is then as it was) and EDatabaseError when the
 // query fails.
-bool save(ListContext& context, ListWindow& window, Dialogs& dialogs, QString& folder);
+bool save(ListContext& context, ListWindow& window, Dialogs& dialogs);
 
-// "Open User List": asks for a file and opens it (openFile). Null when the user cancelled.
-ListWindow* open(ListContext& context, QMdiArea* area, Dialogs& dialogs, QString& folder);
+// "Open User List": asks for a file, in the same folder as saving does, and opens it
+// (openFile). Null when the user cancelled.
+ListWindow* open(ListContext& context, QMdiArea* area, Dialogs& dialogs);
 
 // A user list of the songs the lines of the file at `path` find. The file is read before any
 // window opens: one that cannot be read, or is no user list, throws EInOutError and opens

@@ -201,7 +201,7 @@ void SearchWindow::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     formActivate();
-    centerOnScreen(*this);
+    centerOnOwner(*this, parentWidget());
 }
 
 void SearchWindow::formActivate()

@@ -109,25 +109,38 @@ struct NothingCase
 {
     const char* name;
     std::optional<QString> answer;
+    bool explained; // a message says why nothing opens
 };
 
 const NothingCase nothingCases[] = {
-    {"cancelled", std::nullopt},
-    {"empty text", QString()},
-    {"one letter", QStringLiteral("a")},
+    {"cancelled", std::nullopt, false},
+    {"empty text", QString(), false},
+    {"one letter", QStringLiteral("a"), true},
+    {"one blank", QStringLiteral(" "), true},
 };
 
 class FastSearchNothingTest : public FastSearchCommandTest,
                               public ::testing::WithParamInterface<NothingCase>
 {};
 
-TEST_P(FastSearchNothingTest, OpensNoWindowAndRaisesNoCounter)
+TEST_P(FastSearchNothingTest, OpensNoWindowRaisesNoCounterAndExplainsAShortText)
 {
     addSongs();
     db.monitor().record(QStringLiteral("nothing sent"));
+    if (GetParam().explained)
+        dialogs.queueAnswer(Dialogs::Answer::Ok);
 
     EXPECT_EQ(search(GetParam().answer), nullptr);
 
+    const QList<ScriptedDialogs::Record> messages = dialogs.messages();
+    if (GetParam().explained) {
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].kind, Dialogs::Kind::Information);
+        EXPECT_EQ(messages[0].text, QStringLiteral("Please enter at least 2 characters! A single "
+                                                   "character would find nearly every song."));
+    } else {
+        EXPECT_TRUE(messages.isEmpty());
+    }
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_EQ(shared.windowCounter, 0);
     EXPECT_EQ(shared.userListCounter, 0);

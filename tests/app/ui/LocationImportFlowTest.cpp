@@ -193,3 +193,11 @@ TEST_F(LocationImportFlowTest, ABadFileIsRefusedAndTheWindowStays)
 }
 
 } // namespace
+
+TEST(LocationImportTexts, OneImportedRecordIsCountedInTheSingular)
+{
+    EXPECT_EQ(LocationImportCommand::importedText(1),
+              QStringLiteral("1 record has been imported!"));
+    EXPECT_EQ(LocationImportCommand::importedText(0),
+              QStringLiteral("0 records have been imported!"));
+}

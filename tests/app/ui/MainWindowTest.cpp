@@ -30,7 +30,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
@@ -725,6 +727,48 @@ TEST_P(ModalWindowTest, TheToolWindowsStepAsideWhileItIsOpen)
     EXPECT_FALSE(toolShown);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(tool->isVisible());
+}
+
+// A main window that is not maximised, away from the middle of the (800 by 600) screen, with
+// room on every side for the modal windows to be centred on it.
+const QRect mainWindowPlace(40, 0, 640, 520);
+
+// The modal window opens over the middle of the main window, not of the screen.
+TEST_P(ModalWindowTest, OpensCentredOnTheMainWindow)
+{
+    auto window = start();
+    window->showNormal();
+    window->setGeometry(mainWindowPlace);
+    QDialog* dialog = GetParam().dialog(*window);
+    QPoint dialogCenter;
+    QTimer::singleShot(0, dialog, [&] {
+        dialogCenter = dialog->frameGeometry().center();
+        dialog->reject();
+    });
+
+    act(*window, GetParam().command)->trigger();
+
+    const QPoint offset = dialogCenter - window->frameGeometry().center();
+    // A few pixels for what the window fills in as it opens.
+    EXPECT_LE(std::abs(offset.y()), 4);
+    // One wider than the screen starts at its left edge.
+    if (dialog->frameGeometry().width() <= dialog->screen()->availableGeometry().width()) {
+        EXPECT_LE(std::abs(offset.x()), 4);
+    }
+}
+
+TEST_F(MainWindowTest, AMessageBoxOfTheTagEditorOpensCentredOnTheMainWindow)
+{
+    auto window = start();
+    window->showNormal();
+    window->setGeometry(mainWindowPlace);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tamboro 3"), QStringLiteral("Saved."),
+                    QMessageBox::Ok, window->tagEditor());
+    box.open();
+
+    const QPoint offset = box.frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2);
+    box.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -122,11 +123,11 @@ TEST_F(MaintenanceFlowTest, ExistenceCheckAsksShowsTheCountAndDeletesTheGoneSong
                              "your hard drive still exist on ther original location. If this is "
                              "not the case, their records will be deleted! Are you sure you want "
                              "to proceed?"));
-    EXPECT_EQ(messages[1].text, QStringLiteral("1 records belong to files that no longer exist "
-                                               "and will be deleted! Are you sure you want to "
-                                               "proceed?"));
+    EXPECT_EQ(messages[1].text, QStringLiteral("1 record belongs to a file that no longer "
+                                               "exists and will be deleted! Are you sure you "
+                                               "want to proceed?"));
     EXPECT_EQ(messages[2].kind, Dialogs::Kind::Information);
-    EXPECT_EQ(messages[2].text, QStringLiteral("1 records have been deleted!"));
+    EXPECT_EQ(messages[2].text, QStringLiteral("1 record has been deleted!"));
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_EQ(column(list, ListEntry::ID), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Artists.dat"))));
@@ -184,7 +185,8 @@ TEST_P(TopTenFlow, OpensTheMostPlayedOrSaysThereAreTooFew)
     EXPECT_EQ(list->model()->headerImage(12), ListModel::HeaderImage::Descending);
     EXPECT_EQ(list->model()->headerImage(0), ListModel::HeaderImage::None);
     EXPECT_FALSE(list->listView()->isColumnHidden(12));
-    EXPECT_GT(list->listView()->columnWidth(12), 0);
+    // "Pld." and its sort image show whole.
+    EXPECT_GE(list->listView()->columnWidth(12), list->listView()->header()->sectionSizeHint(12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Maintenance, TopTenFlow,
@@ -353,6 +355,30 @@ TEST_P(DeleteFlow, DialogThenTimerDeletesWhatIsTicked)
     EXPECT_EQ(QFileInfo::exists(paths[0]), GetParam().filesLeft);
     EXPECT_EQ(QFileInfo::exists(paths[2]), GetParam().filesLeft);
     EXPECT_TRUE(QFileInfo::exists(paths[1]));
+}
+
+// Before anything goes the dialog says how many songs the selection holds and how many of
+// their files are there to be deleted with them.
+TEST_F(MaintenanceFlowTest, DeleteDialogCountsTheSelectedSongsAndTheirFiles)
+{
+    addSongs(3);
+    auto window = start();
+    ListWindow* list = wholeDatabase(*window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    DeleteDialog* dialog = window->maintenance()->deleteDialog();
+
+    select(list, {0, 1, 2});
+    requestDelete(list);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->questionLabel()->text(), QStringLiteral("Songs selected: 3  Files found: 2"));
+    dialog->cancelButton()->click();
+
+    select(list, {1});
+    requestDelete(list);
+    EXPECT_EQ(dialog->questionLabel()->text(), QStringLiteral("Songs selected: 1  Files found: 0"));
+    dialog->cancelButton()->click();
+    EXPECT_EQ(ids().size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

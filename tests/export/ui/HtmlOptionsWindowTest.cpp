@@ -1,4 +1,6 @@
 #include "export/ui/HtmlOptionsWindow.h"
+#include "settings/SettingsStore.h"
+#include "testsupport/TempHome.h"
 
 #include "testsupport/CaseNames.h"
 #include "testsupport/QtPrinters.h"
@@ -9,6 +11,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -121,7 +124,10 @@ TEST_P(HtmlOptionsSaveTest, FileHandedOnOrWindowStays)
     ScriptedDialogs dialogs;
     dialogs.setStrict(true);
     HtmlOptionsWindow window(dialogs);
-    window.setFolder(dir.path());
+    TempHome home;
+    SettingsStore settings(std::make_unique<QSettings>(home.settingsFile(), QSettings::IniFormat));
+    settings.setText(QLatin1String(SettingsStore::HtmlFolder), dir.path());
+    window.setLastFolder(LastFolder(&settings, SettingsStore::HtmlFolder));
     if (c.existing) {
         QFile old(dir.filePath(QStringLiteral("list.htm")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));

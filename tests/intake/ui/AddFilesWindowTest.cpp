@@ -292,10 +292,13 @@ TEST_F(AddFilesWindowTest, BrowsingToAShareNamesTheMediumAfterTheShare)
     EXPECT_EQ(dialogs.records(ScriptedDialogs::Call::PickFolder).at(0).title,
               "Search Network for Mp3's");
 
-    // A folder on a share: the share's name, whatever was typed, and the network marker.
+    // A folder on a share: the share's name, whatever was typed, and the network marker. The
+    // browser starts where the last browse went.
     find<QLineEdit>("Edit3")->setText(QStringLiteral("typed"));
     dialogs.queueFolder(share + "/pop");
     click("SpeedButton6");
+    EXPECT_EQ(dialogs.records(ScriptedDialogs::Call::PickFolder).at(1).text, music + "/rock");
+    EXPECT_EQ(settings.text(QLatin1String(SettingsStore::SongFolder)), share + "/pop");
     EXPECT_EQ(window().folder(), share + "/pop");
     EXPECT_EQ(medium(), "share");
     EXPECT_EQ(window().intakeOptions().marker, u'R');
@@ -329,7 +332,7 @@ TEST_F(AddFilesWindowTest, QueueTakesANameOnceAndRemovesWhatIsAsked)
     select(queueList(), {music + "/one/a.mp3", music + "/two/d.mp3"});
     click("SpeedButton7");
     EXPECT_EQ(window().queue(), QStringList{music + "/one/c.wma"});
-    EXPECT_EQ(count(), "1 files in list.");
+    EXPECT_EQ(count(), "1 file in list.");
 
     click("SpeedButton2");
     EXPECT_TRUE(window().queue().isEmpty());

@@ -1,5 +1,10 @@
 #include "lists/ui/ListWindow.h"
 #include "lists/ui/ListWindowFixture.h"
+#include "testsupport/CaseNames.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
 
 namespace {
 
@@ -426,6 +431,41 @@ TEST_F(ListWindowTest, ColoursAndFontComeFromTheSettings)
     EXPECT_EQ(window->listView()->font().family(), QStringLiteral("DejaVu Sans Mono"));
 }
 
+// A face this computer does not have, the stored default among them, gives way to the
+// desktop's font.
+struct FaceCase
+{
+    const char* name;
+    std::optional<QString> stored; // none: never stored
+    QString shown;                 // empty: the desktop's face
+};
+
+class ListFontFaceTest : public ListWindowTest, public ::testing::WithParamInterface<FaceCase>
+{};
+
+TEST_P(ListFontFaceTest, StoredFaceWhenInstalledElseTheDesktops)
+{
+    if (GetParam().stored)
+        settings.setText(QLatin1String(SettingsStore::Font), *GetParam().stored);
+
+    ListWindow* window = ListOpeners::createListWindow(ctx, &area, ListIcons::Kind::UserList);
+
+    const QString expected =
+        GetParam().shown.isEmpty() ? QApplication::font().family() : GetParam().shown;
+    EXPECT_EQ(window->listView()->font().family(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListWindow, ListFontFaceTest,
+    ::testing::Values(FaceCase{"installed", QStringLiteral("DejaVu Serif"),
+                               QStringLiteral("DejaVu Serif")},
+                      FaceCase{"installed in other letter case", QStringLiteral("dejavu serif"),
+                               QStringLiteral("dejavu serif")},
+                      FaceCase{"not installed", QStringLiteral("No Such Face"), QString()},
+                      FaceCase{"empty", QString(), QString()},
+                      FaceCase{"the default, not installed", std::nullopt, QString()}),
+    RowName());
+
 TEST_F(ListWindowTest, SystemColoursAndBrokenValuesFollowThePalette)
 {
     settings.setText(QLatin1String(SettingsStore::BackColor), QStringLiteral("clWindow"));
@@ -544,5 +584,54 @@ TEST_F(ListWindowTest, RowsShowTheFilePathAndTheirAvailabilityImage)
     EXPECT_FALSE(model->entry(1).available);
     EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Filename"));
 }
+
+// A list window tiled narrow shares its width among the four status panels, each cut at its
+// own edge; with room enough each is its full 175 pixels.
+struct PanelWidthCase
+{
+    const char* name;
+    int windowWidth;
+    bool fullWidth;
+};
+
+class StatusPanelWidthTest : public ListWindowTest,
+                             public ::testing::WithParamInterface<PanelWidthCase>
+{};
+
+TEST_P(StatusPanelWidthTest, PanelsSideBySideWithinTheWindow)
+{
+    addSong({QStringLiteral("Abba"), QStringLiteral("Waterloo"), {}});
+    area.resize(1024, 600);
+    area.show();
+    ListWindow* window = openWhole();
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    sub->showNormal();
+    // As tiling places the windows.
+    sub->setGeometry(0, 0, GetParam().windowWidth, 400);
+    QCoreApplication::sendPostedEvents();
+    window->layout()->activate();
+    ASSERT_LE(sub->width(), GetParam().windowWidth);
+
+    int previousRight = -1;
+    for (int i = 1; i <= 4; ++i) {
+        auto* panel = window->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        const QRect place(panel->mapTo(window, QPoint(0, 0)), panel->size());
+        EXPECT_GT(place.left(), previousRight) << "panel " << i;
+        EXPECT_LE(place.right(), window->width()) << "panel " << i;
+        EXPECT_LE(panel->width(), 175);
+        if (GetParam().fullWidth) {
+            EXPECT_EQ(panel->width(), 175);
+        }
+        previousRight = place.right();
+    }
+    EXPECT_EQ(window->panelText(1), QStringLiteral("Songs playable: 1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListWindow, StatusPanelWidthTest,
+                         ::testing::Values(PanelWidthCase{"narrow", 320, false},
+                                           PanelWidthCase{"a third of the screen", 426, false},
+                                           PanelWidthCase{"wide", 900, true}),
+                         RowName());
 
 } // namespace

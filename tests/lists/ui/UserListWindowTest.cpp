@@ -39,7 +39,6 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    QString folder = home.path();
 };
 
 // Values with every character the codec stores in code: they go to the file and come back.
@@ -70,7 +69,7 @@ TEST_F(UserListWindowTest, SavingWritesEverySongOfTheBaseQuery)
     ASSERT_EQ(window->model()->rowCount(), 1);
 
     dialogs.queueSaveFile(listFile("mine"));
-    ASSERT_TRUE(UserListCommands::save(ctx, *window, dialogs, folder));
+    ASSERT_TRUE(UserListCommands::save(ctx, *window, dialogs));
 
     const QStringList names = storedNames();
     EXPECT_EQ(bytesOf(listFile("mine.tb3")),
@@ -78,7 +77,7 @@ TEST_F(UserListWindowTest, SavingWritesEverySongOfTheBaseQuery)
     EXPECT_TRUE(names.at(1).contains(QStringLiteral("Don|1t |2Stop|2 |31 |4|5|6 |7")));
     EXPECT_EQ(dialogs.records(ScriptedDialogs::Call::SaveFile).value(0).title,
               QStringLiteral("Save user list"));
-    EXPECT_EQ(folder, home.path());
+    EXPECT_EQ(settings.text(QLatin1String(SettingsStore::UserListFolder)), home.path());
 }
 
 TEST_F(UserListWindowTest, ANameWithoutExtensionIsNotReplacedUnlessTheUserSaysSo)
@@ -89,17 +88,17 @@ TEST_F(UserListWindowTest, ANameWithoutExtensionIsNotReplacedUnlessTheUserSaysSo
 
     dialogs.queueSaveFile(listFile("old"));
     dialogs.queueAnswer(Dialogs::Answer::No);
-    EXPECT_FALSE(UserListCommands::save(ctx, *window, dialogs, folder));
+    EXPECT_FALSE(UserListCommands::save(ctx, *window, dialogs));
     EXPECT_EQ(bytesOf(listFile("old.tb3")), QByteArray("kept\r\n"));
     EXPECT_EQ(dialogs.messages().value(0).kind, Dialogs::Kind::Confirmation);
 
     dialogs.queueSaveFile(listFile("old"));
     dialogs.queueAnswer(Dialogs::Answer::Yes);
-    EXPECT_TRUE(UserListCommands::save(ctx, *window, dialogs, folder));
+    EXPECT_TRUE(UserListCommands::save(ctx, *window, dialogs));
     EXPECT_EQ(bytesOf(listFile("old.tb3")), (storedNames().value(0) + "\r\n").toUtf8());
 
     // A cancelled dialog writes nothing.
-    EXPECT_FALSE(UserListCommands::save(ctx, *window, dialogs, folder));
+    EXPECT_FALSE(UserListCommands::save(ctx, *window, dialogs));
 }
 
 // A user list that has received no songs has no query: its file is empty, and opens as an
@@ -108,7 +107,7 @@ TEST_F(UserListWindowTest, AnEmptyUserListSavesAnEmptyFile)
 {
     ListWindow* empty = ListOpeners::openUserList(ctx, &area);
     dialogs.queueSaveFile(listFile("empty.tb3"));
-    ASSERT_TRUE(UserListCommands::save(ctx, *empty, dialogs, folder));
+    ASSERT_TRUE(UserListCommands::save(ctx, *empty, dialogs));
     EXPECT_EQ(bytesOf(listFile("empty.tb3")), QByteArray());
 
     ListWindow* opened = UserListCommands::openFile(ctx, &area, listFile("empty.tb3"));
@@ -143,7 +142,7 @@ TEST_F(UserListWindowTest, OpeningFindsTheSongsAndMakesThemTheMembers)
                                                         "none.mp3\r\n"))
                                             .toUtf8());
     dialogs.queueOpenFile(listFile("list.tb3"));
-    ListWindow* window = UserListCommands::open(ctx, &area, dialogs, folder);
+    ListWindow* window = UserListCommands::open(ctx, &area, dialogs);
 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->caption(), QStringLiteral("User List (7)"));
