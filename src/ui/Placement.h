@@ -25,3 +25,19 @@ inline void centerOnOwner(QWidget& window, const QWidget* owner)
                                    std::max(room.top(), room.bottom() + 1 - size.height())));
     window.move(corner);
 }
+
+// Where an always-on-top tool window of `size` goes over the list windows' `area` (global):
+// at its right, clear of the vertical scroll bar a list shows along that edge (`scrollBar`
+// wide) and, for an `active` list window that is not maximised (its frame, global; empty for
+// none), clear of that window's right edge and of its title bar with the close button
+// (`titleBar` high). Never left of the area.
+inline QPoint toolWindowPlace(const QRect& area, const QRect& active, QSize size, int scrollBar,
+                              int titleBar)
+{
+    constexpr int gap = 8;
+    const QRect room = active.isEmpty() ? area : active.intersected(area);
+    const int top =
+        room.isEmpty() ? area.top() + gap : room.top() + (active.isEmpty() ? 0 : titleBar) + gap;
+    const int right = (room.isEmpty() ? area : room).right() - scrollBar - gap;
+    return {std::max(area.left(), right + 1 - size.width()), top};
+}

@@ -42,6 +42,7 @@
 #include "ui/ErrorBoundary.h"
 #include "ui/Gauge.h"
 #include "ui/Icons.h"
+#include "ui/Placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +53,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -479,11 +481,18 @@ void MainWindow::otherThingsTick()
 
 void MainWindow::placeTagEditor()
 {
-    // Right edge of the main window, just below its tool bar and the player bar, clear of the
-    // menus and of the bar's drop targets.
-    const QRect frame = geometry();
-    const int top = m_mdiArea->mapToGlobal(QPoint(0, 0)).y() + 8;
-    m_tagEditor->move(frame.left() + frame.width() - m_tagEditor->frameGeometry().width(), top);
+    // At the right of the list windows' area, below the tool bar and the player bar, clear of
+    // the menus and of the bar's drop targets, and clear of the scroll bar and the close button
+    // of the list the user works in.
+    const QRect area(m_mdiArea->mapToGlobal(QPoint(0, 0)), m_mdiArea->size());
+    QRect active;
+    if (const QMdiSubWindow* sub = m_mdiArea->activeSubWindow(); sub && !sub->isMaximized())
+        active = QRect(m_mdiArea->viewport()->mapToGlobal(sub->pos()), sub->size());
+    const QStyle* look = style();
+    m_tagEditor->move(toolWindowPlace(area, active, m_tagEditor->frameGeometry().size(),
+                                      look->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                          2 * look->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
+                                      look->pixelMetric(QStyle::PM_TitleBarHeight)));
 }
 
 void MainWindow::drivePollTick()

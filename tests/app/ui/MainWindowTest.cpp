@@ -33,7 +33,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -500,6 +502,48 @@ TEST_F(MainWindowTest, CheckableMenuItemsShowTheirCheckBox)
         }
     }
     EXPECT_GE(checkable, 2); // the tag editor and the player bar
+}
+
+// Placed by the program, the always-on-top tag editor leaves clear the scroll bar and the close
+// button of the list the user works in.
+TEST_F(MainWindowTest, TagEditorIsPlacedClearOfTheActiveListsScrollBarAndCloseButton)
+{
+    QStringList artists;
+    for (int n = 0; n < 80; ++n)
+        artists << QStringLiteral("Artist %1").arg(n);
+    makeSongTable(artists);
+    auto window = start();
+    window->resize(1000, 700);
+    QCoreApplication::processEvents();
+    act(*window, "Wholedatabase1")->trigger();
+    act(*window, "Wholedatabase1")->trigger();
+    QAction* editorItem = act(*window, "ID3Tageditor1");
+    const auto placeAgain = [&] {
+        editorItem->trigger();
+        editorItem->trigger();
+        QCoreApplication::processEvents();
+    };
+    const auto onScreen = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    TagEditorWindow* editor = window->tagEditor();
+    ListWindow* list = window->listWindows().back();
+    const QScrollBar* scrollBar = list->listView()->verticalScrollBar();
+
+    // A maximised list: its scroll bar runs down the right edge of the area.
+    placeAgain();
+    ASSERT_TRUE(scrollBar->isVisible());
+    EXPECT_FALSE(editor->frameGeometry().intersects(onScreen(scrollBar)));
+
+    // Side by side: the active one's title bar, with its close button, stays clear too.
+    act(*window, "TileVertically1")->trigger();
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    window->mdiArea()->setActiveSubWindow(sub);
+    placeAgain();
+    const QRect titleBar(onScreen(sub).topLeft(),
+                         QSize(sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+    EXPECT_FALSE(editor->frameGeometry().intersects(titleBar));
+    EXPECT_FALSE(editor->frameGeometry().intersects(onScreen(scrollBar)));
 }
 
 TEST_F(MainWindowTest, TagEditorToggleFromMenuAndToolButton)
