@@ -16,6 +16,7 @@ int runParamsCommand(CliContext& context, const QStringList& args);
 int runSearchCommand(CliContext& context, const QStringList& args);
 int runEditCommand(CliContext& context, const QStringList& args);
 int runRetagCommand(CliContext& context, const QStringList& args);
+int runUndoCommand(CliContext& context, const QStringList& args);
 int runPlayCommand(CliContext& context, const QStringList& args);
 int runExportHtmlCommand(CliContext& context, const QStringList& args);
 int runCopyCommand(CliContext& context, const QStringList& args);

@@ -5,6 +5,8 @@
 #include "intake/MassRetag.h"
 #include "platform/Errors.h"
 
+#include <QThread>
+
 namespace {
 
 const char* const outcomeNames[] = {"written", "left alone", "failed"};
@@ -50,8 +52,18 @@ int runRetagCommand(CliContext& context, const QStringList& args)
     if (ids.size() < 2)
         context.err << "Note: the window asks for more than one song; this runs on " << ids.size()
                     << ".\n";
+    // For the tests of a killed run: after that many songs the run waits to be killed, in the
+    // middle of a batch.
+    bool pauseSet = false;
+    const int pauseAfter = qEnvironmentVariableIntValue("TAMBORO3_TEST_PAUSE_AFTER", &pauseSet);
+    int handled = 0;
     const MassRetag::Result result = MassRetag::run(
         database, context.home, ids, values, {}, [&](const MassRetag::SongReport& song) {
+            if (pauseSet && handled++ == pauseAfter) {
+                context.err << "paused" << Qt::endl;
+                for (;;)
+                    QThread::sleep(60);
+            }
             CliRecord()
                 .add(QStringLiteral("id"), song.id)
                 .add(QStringLiteral("file"), song.filename)

@@ -150,6 +150,10 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     facts->setColumnStretch(3, 2);
     facts->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("44100Hz")));
 
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    m_status->setWordWrap(true);
+
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -160,11 +164,13 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     layout->addLayout(tags);
     layout->addWidget(line);
     layout->addLayout(facts);
+    layout->addWidget(m_status);
     resize(380, sizeHint().height());
 }
 
 void TagEditorWindow::submitItemInfo(const ListEntry& entry)
 {
+    m_status->clear();
     m_artist->setText(entry.caption);
     m_title->setText(entry.value(ListEntry::Title));
     m_filename->setText(entry.value(ListEntry::Filename));
@@ -209,7 +215,9 @@ void TagEditorWindow::saveChanges()
     ErrorBoundary::run(
         [this] {
             const TagSave::Fields saved = fields();
+            m_status->clear();
             const TagSave::Result result = TagSave::save(m_update, m_home, saved);
+            m_status->setText(TagSave::statusText(result));
             // The table changed even when the tag could not be written: the lists show it.
             emit refreshListsRequested();
             const QString failure = TagSave::failureText(saved, result);
