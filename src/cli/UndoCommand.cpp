@@ -7,31 +7,12 @@
 
 namespace {
 
-const char* const outcomeNames[] = {"written", "left alone", "failed"};
-
 int complete(CliContext& context, SongDatabase& database, bool json)
 {
     const JournaledRetag::Result result = JournaledRetag::complete(
         database, context.home, &MassRetag::changeOf, {},
-        [&](const JournaledRetag::SongReport& song) {
-            CliRecord()
-                .add(QStringLiteral("id"), song.id)
-                .add(QStringLiteral("file"), song.filename)
-                .add(QStringLiteral("tag"), QString::fromLatin1(outcomeNames[int(song.tag)]))
-                .add(QStringLiteral("reason"), song.reason)
-                .print(context.out, json);
-        });
-    CliRecord()
-        .add(QStringLiteral("completed"), result.total)
-        .add(QStringLiteral("changed"), result.changed)
-        .add(QStringLiteral("tags written"), result.tagsWritten)
-        .add(QStringLiteral("tags left alone"), result.tagsLeftAlone)
-        .print(context.out, json);
-    if (!result.stopped())
-        return 0;
-    context.err << result.error << '\n';
-    context.err.flush();
-    return 1;
+        [&](const JournaledRetag::SongReport& song) { printRetagSong(context, song, json); });
+    return printRetagFigures(context, QStringLiteral("completed"), result, json);
 }
 
 } // namespace

@@ -379,6 +379,11 @@ QString selectByFilename(const QString& filename)
 
 namespace Journal {
 
+QStringList settings()
+{
+    return {QStringLiteral("pragma journal_mode=wal"), QStringLiteral("pragma synchronous=normal")};
+}
+
 QStringList createTables()
 {
     return {QStringLiteral("create table if not exists run (kind text not null, spec text not "

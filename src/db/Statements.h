@@ -115,6 +115,7 @@ QString selectByFilename(const QString& filename);
 // A small SQLite file of its own beside the song table (RetagJournal), in the engine's own
 // dialect with bound values ("?"), not the song table's: it holds bytes of tags.
 namespace Journal {
+QStringList settings();
 QStringList createTables();
 QString deleteRuns();
 QString deleteSongs();

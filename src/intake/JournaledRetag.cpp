@@ -64,8 +64,17 @@ void readBefore(SongDatabase& database, QList<Entry>& batch)
     }
 }
 
-void takeAfter(Entry& e)
+// What the run left in the file: the block it wrote when that was all it changed, else what the
+// file holds now.
+void takeAfter(Entry& e, const QByteArray& onlyBlockSaved)
 {
+    if (!onlyBlockSaved.isEmpty() && e.before.exists && e.before.version2.isEmpty()) {
+        e.afterExists = true;
+        e.afterSize = e.before.size;
+        e.afterVersion1 = onlyBlockSaved;
+        e.afterDigest.clear();
+        return;
+    }
     TagSnapshot::Snapshot after;
     try {
         after = TagSnapshot::take(e.path);
@@ -124,6 +133,7 @@ Result continueRun(SongDatabase& database, RetagJournal& journal, const Change& 
             journal.recordBefore(batch);
         }
         QList<Entry> handled;
+        QList<QByteArray> blocks; // of the handled songs, TagSave::Result::onlyBlockSaved
         try {
             Transaction transaction(database);
             for (Entry& e : batch) {
@@ -131,6 +141,7 @@ Result continueRun(SongDatabase& database, RetagJournal& journal, const Change& 
                 song.id = e.id;
                 song.filename = e.path;
                 handled << e;
+                blocks << QByteArray();
                 update.setSql(change.statement(e.id));
                 if (e.hasRow)
                     update.execSQL();
@@ -143,6 +154,7 @@ Result continueRun(SongDatabase& database, RetagJournal& journal, const Change& 
                     song.tag = tag.tag;
                     song.reason = tag.reason;
                     song.version1Saved = tag.version1Saved;
+                    blocks.last() = tag.onlyBlockSaved;
                     const bool rowStays = song.tag != TagOutcome::Failed || tag.version1Saved ||
                                           change.keepRowWhenTagFails;
                     if (rowStays) {
@@ -175,8 +187,8 @@ Result continueRun(SongDatabase& database, RetagJournal& journal, const Change& 
                 journal.finish();
             throw;
         }
-        for (Entry& e : handled)
-            takeAfter(e);
+        for (qsizetype i = 0; i < handled.size(); ++i)
+            takeAfter(handled[i], blocks.at(i));
         journal.recordAfter(handled);
         if (result.stopped())
             break;

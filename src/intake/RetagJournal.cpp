@@ -64,6 +64,11 @@ public:
         db.setDatabaseName(file);
         if (!db.open())
             fail(db.lastError());
+        // A write-ahead log synced at checkpoints: a commit is on the disk for any process that
+        // comes after, however this one ends, without a sync of its own for every batch.
+        QSqlQuery pragma(db);
+        for (const QString& sql : Statements::Journal::settings())
+            pragma.exec(sql);
     }
     ~Connection()
     {

@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Home.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -80,6 +81,7 @@ Result writeTag(const QString& filename, const TagValues& values)
         result = {TagOutcome::Failed, e.message()};
     }
     result.version1Saved = reader.version1Saved();
+    result.onlyBlockSaved = reader.onlyBlockSaved();
     return result;
 }
 

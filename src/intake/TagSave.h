@@ -43,6 +43,8 @@ struct Result
     TagOutcome tag = TagOutcome::Written;
     QString reason{}; // LeftAlone: why it was left; Failed: the input/output error
     bool version1Saved = false;
+    // The ID3v1 block written, when it was the only change to the file (TMP3Info).
+    QByteArray onlyBlockSaved{};
 };
 
 // The values a save puts into a file's tag, as typed (not encoded); a field left empty keeps

@@ -279,23 +279,9 @@ TEST_P(RetagCommandRecovers, KilledRunIsRolledBackOrCompletedByUndo)
     constexpr int songs = 700;
     addTaggedSongs(songs);
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAMBORO3_TEST_PAUSE_AFTER"), QStringLiteral("600"));
-    process.setProcessEnvironment(environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setReadChannel(QProcess::StandardError);
-    process.start(QStringLiteral(T3_BINARY_DIR "/bin/tamboro3-cli"),
-                  {"--home", home.path(), "retag", "--query", "select * from tamboro order by ID",
-                   "--album", "Changed"});
-    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
-    QByteArray err;
-    while (!err.contains("paused") && process.waitForReadyRead(60000))
-        err += process.readAllStandardError();
-    ASSERT_TRUE(err.contains("paused")) << err.toStdString();
-    process.kill();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(killRetagAfter(
+        home.path(),
+        {"retag", "--query", "select * from tamboro order by ID", "--album", "Changed"}, 600));
 
     const QByteArray changedSlot = QByteArray("Changed").leftJustified(30, ' ');
     const auto tagChanged = [&](int i) {

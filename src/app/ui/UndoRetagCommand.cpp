@@ -107,9 +107,10 @@ void UndoRetagCommand::undo()
             .arg(songsText(result.restored) +
                  (result.restored == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
     if (!skipped.isEmpty()) {
-        text += QStringLiteral("\n\n%1 skipped and left as they are:\n")
-                    .arg(result.skipped == 1 ? QStringLiteral("1 song was")
-                                             : QStringLiteral("%1 songs were").arg(result.skipped));
+        text += result.skipped == 1
+                    ? QStringLiteral("\n\n1 song was skipped and left as it is:\n")
+                    : QStringLiteral("\n\n%1 songs were skipped and left as they are:\n")
+                          .arg(result.skipped);
         text += skipped.mid(0, namedSkips).join(QLatin1Char('\n'));
         if (skipped.size() > namedSkips)
             text += QStringLiteral("\n... and %1 more").arg(skipped.size() - namedSkips);

@@ -153,6 +153,11 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusLabel"));
     m_status->setWordWrap(true);
+    // The status tells of the last save until the user edits again; the refresh of the lists
+    // after a save may load another song into the editor, and must not wipe it.
+    for (QLineEdit* edit : {m_artist, m_title, m_album, m_comment, m_year})
+        connect(edit, &QLineEdit::textEdited, m_status, &QLabel::clear);
+    connect(m_genre, &QComboBox::activated, m_status, &QLabel::clear);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -170,7 +175,6 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
 
 void TagEditorWindow::submitItemInfo(const ListEntry& entry)
 {
-    m_status->clear();
     m_artist->setText(entry.caption);
     m_title->setText(entry.value(ListEntry::Title));
     m_filename->setText(entry.value(ListEntry::Filename));

@@ -8,6 +8,7 @@
 #include "lists/ui/ListModel.h"
 #include "lists/ui/ListWindow.h"
 #include "testsupport/CaseNames.h"
+#include "testsupport/CliOutput.h"
 #include "testsupport/TempHome.h"
 #include "ui/Gauge.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -293,20 +293,7 @@ class MassRetagKilledRun : public MassRetagFlowTest, public ::testing::WithParam
 TEST_P(MassRetagKilledRun, TheStartAsksAndRollsBackOrCompletes)
 {
     const QByteArray tagged = bytesOf(paths[0]);
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAMBORO3_TEST_PAUSE_AFTER"), QStringLiteral("1"));
-    cli.setProcessEnvironment(environment);
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    cli.setReadChannel(QProcess::StandardError);
-    cli.start(QStringLiteral(T3_BINARY_DIR "/bin/tamboro3-cli"),
-              {"--home", home.path(), "retag", "--ids", "1,2,3", "--year", "2024"});
-    QByteArray err;
-    while (!err.contains("paused") && cli.waitForReadyRead(60000))
-        err += cli.readAllStandardError();
-    ASSERT_TRUE(err.contains("paused")) << err.toStdString();
-    cli.kill(); // SIGKILL
-    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_TRUE(killRetagAfter(home.path(), {"retag", "--ids", "1,2,3", "--year", "2024"}, 1));
     ASSERT_EQ(bytesOf(paths[1]).right(128).mid(93, 4), "2024") << "killed after two tags";
 
     dialogs.queueChoice(GetParam().choice);

@@ -494,7 +494,10 @@ TEST_P(TagEditorStatusTest, SaveSaysWhatBecameOfTheFile)
     EXPECT_EQ(label("StatusLabel"), QString::fromLatin1(GetParam().status));
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
     submit(addSong());
-    EXPECT_TRUE(label("StatusLabel").isEmpty()) << "the next song starts without it";
+    EXPECT_EQ(label("StatusLabel"), QString::fromLatin1(GetParam().status))
+        << "the refresh after a save loads a song; the status stays";
+    retype("Edit4", QStringLiteral("Live"));
+    EXPECT_TRUE(label("StatusLabel").isEmpty()) << "editing again clears it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
