@@ -1,9 +1,10 @@
 // The mass re-tag of 10,000 songs through the main window, from the timer's run (the click on
 // "Mass re-tag!" plus its deliberate half second) to every list window refreshed, beside its
 // floor: the same 10,000 128-byte tag writes (open, write the block, close) plus one update
-// statement over the same IDs. The songs are real MP3 files with an ID3v1 tag; every tenth also
-// has an ID3v2 tag, which the re-tag writes too. Each run sets the album and the year to values
-// other than the run before, so that every run writes every file.
+// statement over the same IDs. The run keeps its journal for undo on the way (old rows and tag
+// bytes before each batch, what it left after). The songs are real MP3 files with an ID3v1 tag;
+// every tenth also has an ID3v2 tag, which the re-tag writes too. Each run sets the album and
+// the year to values other than the run before, so that every run writes every file.
 //
 //   RetagBench [COUNT]    (COUNT songs, 10,000 unless given; the corpus is made in a temporary
 //                          folder, a few seconds)
@@ -242,7 +243,7 @@ int main(int argc, char** argv)
         std::printf("  floor                   %8.3f s  (%d tag writes + one update statement)\n",
                     floorMedian, count);
         std::printf("    of it: tag writes     %8.3f s\n", median(floorWrites));
-        std::printf("  ratio                   %8.2fx  (goal: within 2x)\n",
+        std::printf("  ratio                   %8.2fx  (goal: within 3x)\n",
                     ourMedian / floorMedian);
         return 0;
     } catch (...) {

@@ -3,6 +3,10 @@
 #include "cli/CliContext.h"
 
 struct ListBuildResult;
+namespace JournaledRetag {
+struct SongReport;
+struct Result;
+} // namespace JournaledRetag
 
 // Each command returns the process exit status.
 int runTagCommand(CliContext& context, const QStringList& args);
@@ -16,6 +20,7 @@ int runParamsCommand(CliContext& context, const QStringList& args);
 int runSearchCommand(CliContext& context, const QStringList& args);
 int runEditCommand(CliContext& context, const QStringList& args);
 int runRetagCommand(CliContext& context, const QStringList& args);
+int runUndoCommand(CliContext& context, const QStringList& args);
 int runPlayCommand(CliContext& context, const QStringList& args);
 int runExportHtmlCommand(CliContext& context, const QStringList& args);
 int runCopyCommand(CliContext& context, const QStringList& args);
@@ -28,6 +33,12 @@ int runReindexCommand(CliContext& context, const QStringList& args);
 int runDeleteCommand(CliContext& context, const QStringList& args);
 int runShareCommand(CliContext& context, const QStringList& args);
 int runCentralCommand(CliContext& context, const QStringList& args);
+
+// A re-tag's record of one song, and its closing figures (the first named `songsName`); the
+// figures return the exit status: 1 with the error on stderr when the run stopped.
+void printRetagSong(CliContext& context, const JournaledRetag::SongReport& song, bool json);
+int printRetagFigures(CliContext& context, const QString& songsName,
+                      const JournaledRetag::Result& result, bool json);
 
 // The rows of a list one per line, then its status panels, as `list` prints them.
 void printListRows(CliContext& context, const ListBuildResult& result, bool json);

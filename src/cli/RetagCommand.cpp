@@ -5,11 +5,39 @@
 #include "intake/MassRetag.h"
 #include "platform/Errors.h"
 
+#include <QThread>
+
 namespace {
 
 const char* const outcomeNames[] = {"written", "left alone", "failed"};
 
 } // namespace
+
+void printRetagSong(CliContext& context, const JournaledRetag::SongReport& song, bool json)
+{
+    CliRecord()
+        .add(QStringLiteral("id"), song.id)
+        .add(QStringLiteral("file"), song.filename)
+        .add(QStringLiteral("tag"), QString::fromLatin1(outcomeNames[int(song.tag)]))
+        .add(QStringLiteral("reason"), song.reason)
+        .print(context.out, json);
+}
+
+int printRetagFigures(CliContext& context, const QString& songsName,
+                      const JournaledRetag::Result& result, bool json)
+{
+    CliRecord()
+        .add(songsName, result.total)
+        .add(QStringLiteral("changed"), result.changed)
+        .add(QStringLiteral("tags written"), result.tagsWritten)
+        .add(QStringLiteral("tags left alone"), result.tagsLeftAlone)
+        .print(context.out, json);
+    if (!result.stopped())
+        return 0;
+    context.err << result.error << '\n';
+    context.err.flush();
+    return 1;
+}
 
 // The mass re-tagger's run over the songs of --ids or --query: a record per song as it is
 // done, then the figures.
@@ -50,24 +78,19 @@ int runRetagCommand(CliContext& context, const QStringList& args)
     if (ids.size() < 2)
         context.err << "Note: the window asks for more than one song; this runs on " << ids.size()
                     << ".\n";
-    const MassRetag::Result result = MassRetag::run(
-        database, context.home, ids, values, {}, [&](const MassRetag::SongReport& song) {
-            CliRecord()
-                .add(QStringLiteral("id"), song.id)
-                .add(QStringLiteral("file"), song.filename)
-                .add(QStringLiteral("tag"), QString::fromLatin1(outcomeNames[int(song.tag)]))
-                .add(QStringLiteral("reason"), song.reason)
-                .print(context.out, json);
-        });
-    CliRecord()
-        .add(QStringLiteral("songs"), result.total)
-        .add(QStringLiteral("changed"), result.changed)
-        .add(QStringLiteral("tags written"), result.tagsWritten)
-        .add(QStringLiteral("tags left alone"), result.tagsLeftAlone)
-        .print(context.out, json);
-    if (!result.stopped())
-        return 0;
-    context.err << result.error << '\n';
-    context.err.flush();
-    return 1;
+    // For the tests of a killed run: after that many songs the run waits to be killed, in the
+    // middle of a batch.
+    bool pauseSet = false;
+    const int pauseAfter = qEnvironmentVariableIntValue("TAMBORO3_TEST_PAUSE_AFTER", &pauseSet);
+    int handled = 0;
+    const MassRetag::Result result = MassRetag::run(database, context.home, ids, values, {},
+                                                    [&](const MassRetag::SongReport& song) {
+                                                        if (pauseSet && handled++ == pauseAfter) {
+                                                            context.err << "paused" << Qt::endl;
+                                                            for (;;)
+                                                                QThread::sleep(60);
+                                                        }
+                                                        printRetagSong(context, song, json);
+                                                    });
+    return printRetagFigures(context, QStringLiteral("songs"), result, json);
 }

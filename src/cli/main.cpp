@@ -19,7 +19,8 @@ Commands:
   edit [--json] ID [--artist A] [--title T] [--album B] [--comment C] [--year Y] [--genre NAME]
                                    the tag editor's "Save changes" for the song ID: its row
                                    of the song table, then the ID3v1 tag of its file if it
-                                   has one; a field not given keeps its stored value. NAME is
+                                   has one (else its ID3v2 tag, if it has one); a field not
+                                   given keeps its stored value; undo takes it back. NAME is
                                    one of the editor's genres. Prints the ID, the file and
                                    what became of the tag (written, left alone, failed) with
                                    the reason; exit code 1 when the tag could not be written
@@ -28,11 +29,22 @@ Commands:
                                    the mass re-tagger's run: the fields given are set to
                                    their values for every song of the IDs or of the select
                                    statement, in the song table and in the ID3v1 tag of each
-                                   file that has one (and its ID3v2 tag, if any); fields not
-                                   given stay. Prints a record per song (its ID, file and
+                                   file that has one (and its ID3v2 tag, if any; a file with
+                                   only an ID3v2 tag gets that one); fields not given stay. Prints a record per song (its ID, file and
                                    what became of the tag), then the figures. The run stops
                                    at the first song whose tag cannot be written: that song
-                                   and those after it stay unchanged, and the exit code is 1
+                                   and those after it stay unchanged, and the exit code is 1.
+                                   The songs' rows and tags as they were are kept in the
+                                   journal retag-journal.db of the home first, for undo
+  undo [--json] [--complete]       take back the last retag or edit: every row and tag it
+                                   changed is put back as it was. A song whose file was
+                                   changed since (its tags or size are not what the run
+                                   left) is skipped and named on stderr, exit code 1. A run
+                                   that was killed before its end is rolled back, or with
+                                   --complete completed (a record per song as retag prints
+                                   them). Prints a record per song (its ID, file, and
+                                   whether it was undone with the reason), then the
+                                   figures; exit code 1 when there is nothing to undo
   play [--enqueue] [--all] (--ids ID,ID,... | --query SQL)
                                    hand the songs to the desktop's MP3 player as the list
                                    windows' "Play" does ("Enqueue" with --enqueue; "Play
@@ -175,29 +187,18 @@ struct Command
 };
 
 const Command commands[] = {
-    {"tag", runTagCommand},
-    {"probe", runProbeCommand},
-    {"decode", runDecodeCommand},
-    {"list", runListCommand},
-    {"guess", runGuessCommand},
-    {"add", runAddCommand},
-    {"userlist", runUserListCommand},
-    {"params", runParamsCommand},
-    {"search", runSearchCommand},
-    {"edit", runEditCommand},
-    {"retag", runRetagCommand},
-    {"play", runPlayCommand},
-    {"export-html", runExportHtmlCommand},
-    {"copy", runCopyCommand},
-    {"import", runImportCommand},
-    {"check", runCheckCommand},
-    {"top10", runTop10Command},
-    {"reindex", runReindexCommand},
-    {"delete", runDeleteCommand},
-    {"share", runShareCommand},
-    {"central", runCentralCommand},
-    {"fetch", runFetchCommand},
-    {"isearch", runIsearchCommand},
+    {"tag", runTagCommand},           {"probe", runProbeCommand},
+    {"decode", runDecodeCommand},     {"list", runListCommand},
+    {"guess", runGuessCommand},       {"add", runAddCommand},
+    {"userlist", runUserListCommand}, {"params", runParamsCommand},
+    {"search", runSearchCommand},     {"edit", runEditCommand},
+    {"retag", runRetagCommand},       {"undo", runUndoCommand},
+    {"play", runPlayCommand},         {"export-html", runExportHtmlCommand},
+    {"copy", runCopyCommand},         {"import", runImportCommand},
+    {"check", runCheckCommand},       {"top10", runTop10Command},
+    {"reindex", runReindexCommand},   {"delete", runDeleteCommand},
+    {"share", runShareCommand},       {"central", runCentralCommand},
+    {"fetch", runFetchCommand},       {"isearch", runIsearchCommand},
 };
 
 } // namespace

@@ -24,7 +24,7 @@ public:
 
     virtual void close() = 0;
 
-protected:
+    // The connection the query runs on.
     SongDatabase& database() const { return m_database; }
 
 private:

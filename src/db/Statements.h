@@ -111,4 +111,26 @@ QString selectShareSearch(const QString& foldedArtist, const QString& foldedTitl
 // The rows whose stored file name is exactly `filename` (stored form), with its letter case.
 QString selectByFilename(const QString& filename);
 
+// ---- The re-tag journal ----
+// A small SQLite file of its own beside the song table (RetagJournal), in the engine's own
+// dialect with bound values ("?"), not the song table's: it holds bytes of tags.
+namespace Journal {
+QStringList settings();
+QStringList createTables();
+QString deleteRuns();
+QString deleteSongs();
+// kind, spec, total
+QString insertRun();
+// seq, id, batch
+QString insertSong();
+// has_row, artist, title, genre, filename, album, comment, syear, path, old_size, old_v1,
+// old_v2, seq
+QString recordBefore();
+// new_size, new_v1, new_v2, seq
+QString recordAfter();
+QString finishRun();
+QString selectRun();
+QString selectSongs();
+} // namespace Journal
+
 } // namespace Statements

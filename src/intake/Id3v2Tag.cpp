@@ -104,7 +104,9 @@ bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByt
     bool changed = false;
     const auto put = [&](const TagLib::String& current, const std::optional<QString>& wanted,
                          int fieldWidth, const auto& set) {
-        if (!wanted || sameInVersion1(fromTagLib(current), *wanted, fieldWidth, page))
+        if (!wanted ||
+            (values.wholeTexts ? fromTagLib(current) == *wanted
+                               : sameInVersion1(fromTagLib(current), *wanted, fieldWidth, page)))
             return;
         set(toTagLib(*wanted));
         changed = true;
@@ -115,7 +117,11 @@ bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByt
     put(tag->comment(), values.comment, width,
         [&](const TagLib::String& t) { tag->setComment(t); });
     const QString currentYear = tag->year() ? QString::number(tag->year()) : QString();
-    if (values.year && !sameInVersion1(currentYear, *values.year, Id3v1Block::YearWidth, page)) {
+    const bool sameYear =
+        values.year && (values.wholeTexts ? currentYear == values.year->trimmed()
+                                          : sameInVersion1(currentYear, *values.year,
+                                                           Id3v1Block::YearWidth, page));
+    if (values.year && !sameYear) {
         // A year that is no number cannot be a year frame of TagLib: the frame goes.
         tag->setYear(values.year->trimmed().toUInt());
         changed = true;

@@ -36,6 +36,9 @@ struct Mirror
     // same as the new value once cut to the ID3v1 width and put through it is left as it is:
     // a long title must not be cut only because the artist was changed.
     SingleByteCodePage codePage{};
+    // Texts are compared whole instead: for a file without an ID3v1 tag, where the values given
+    // are the whole texts the user typed.
+    bool wholeTexts = false;
 };
 
 // Whether `device` (open for reading, random access) starts with an MPEG audio frame header.

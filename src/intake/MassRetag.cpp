@@ -1,67 +1,48 @@
 #include "intake/MassRetag.h"
 
-#include "db/RQuery.h"
-#include "db/SongDatabase.h"
 #include "db/Statements.h"
 #include "db/TextCodec.h"
-#include "db/Transaction.h"
-#include "db/UQuery.h"
-#include "intake/TMP3Info.h"
 #include "platform/Errors.h"
-#include "platform/Home.h"
 
-#include <QFile>
-#include <QHash>
+#include <QJsonValue>
 
+#include <array>
 #include <optional>
 
 namespace MassRetag {
 
 namespace {
 
-using TagSave::TagOutcome;
+const char* const fieldNames[] = {"artist", "genre", "album", "comment", "year"};
 
-// The file name of every asked-for row, decoded, by ID: one read for the whole run instead of
-// one a song. The run changes no file name, so the names read first are the names after each
-// update.
-QHash<QString, QString> filenamesOf(SongDatabase& database, const QStringList& ids)
+// The fields of `values` in the order of fieldNames.
+std::array<std::optional<QString>*, 5> fieldsOf(Values& values)
 {
-    QHash<QString, QString> names;
-    if (ids.isEmpty())
-        return names;
-    RQuery query(database);
-    query.setSql(Statements::selectByIds(ids));
-    query.open();
-    for (query.first(); !query.eof(); query.next())
-        names.insert(query.field(SongColumn::ID),
-                     TextCodec::filter(query.field(SongColumn::Filename)));
-    query.close();
-    return names;
+    return {&values.artist, &values.genre, &values.album, &values.comment, &values.year};
 }
 
-// The chosen fields into the reader; the others keep what the file holds.
-void setChosen(TMP3Info& reader, const Values& values)
+QJsonObject specOf(Values values)
 {
-    if (values.artist)
-        reader.setArtist(*values.artist);
-    if (values.album)
-        reader.setAlbum(*values.album);
-    if (values.comment)
-        reader.setComment(*values.comment);
-    if (values.year)
-        reader.setYear(*values.year);
-    if (values.genre)
-        reader.setGenreID(TagSave::tagGenreID(*values.genre));
+    QJsonObject spec;
+    const auto fields = fieldsOf(values);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (*fields[i])
+            spec.insert(QLatin1String(fieldNames[i]), **fields[i]);
+    }
+    return spec;
 }
 
-QString failureText(const SongReport& song)
+Values valuesOf(const QJsonObject& spec)
 {
-    return QStringLiteral("The mass re-tag stopped at \"%1\" (ID %2): %3")
-        .arg(song.filename, song.id, song.reason);
+    Values values;
+    const auto fields = fieldsOf(values);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QJsonValue value = spec.value(QLatin1String(fieldNames[i]));
+        if (value.isString())
+            *fields[i] = value.toString();
+    }
+    return values;
 }
-
-// The gauge moves in at most this many steps: each step crosses to the window's thread.
-constexpr int gaugeSteps = 200;
 
 } // namespace
 
@@ -86,66 +67,41 @@ QString statement(const QString& id, const Values& values)
     return Statements::updateRetag(id, assignments);
 }
 
+JournaledRetag::Change change(const Values& values)
+{
+    JournaledRetag::Change change;
+    change.kind = QStringLiteral("retag");
+    change.spec = specOf(values);
+    change.statement = [values](const QString& id) { return statement(id, values); };
+    // The chosen fields go into the tag; the others keep what the file holds.
+    change.tag.artist = values.artist;
+    change.tag.album = values.album;
+    change.tag.comment = values.comment;
+    change.tag.year = values.year;
+    if (values.genre)
+        change.tag.genreID = TagSave::tagGenreID(*values.genre);
+    return change;
+}
+
 Result run(SongDatabase& database, const QString& home, const QStringList& ids,
-           const Values& values, const Progress& progress, const SongSink& sink)
+           const Values& values, const Progress& progress, const SongSink& sink, int batchSize)
 {
     if (!values.anyChosen())
         throw TamboroError(nothingChosenText());
-    Result result;
-    result.total = int(ids.size());
     if (ids.isEmpty())
-        return result;
+        return {};
     // A value the engine cannot take fails here, before the first song, not half-way through.
     statement(ids.first(), values);
-
-    const QHash<QString, QString> filenames = filenamesOf(database, ids);
-    const int maximum = result.total - 1;
-    const int step = std::max(1, result.total / gaugeSteps);
-    if (progress)
-        progress(0, maximum, QString());
-
-    UQuery update(database);
-    for (int index = 0; index < result.total && !result.stopped(); ++index) {
-        SongReport song;
-        song.id = ids.at(index);
-        song.filename = filenames.value(song.id);
-        // The row and the tag of one song are one transaction: the row is committed only once
-        // its tag is written, so a kill or a failure leaves each song either changed in both or
-        // in neither (but the one being written at that moment).
-        Transaction transaction(database);
-        update.setSql(statement(song.id, values));
-        update.execSQL();
-        if (update.rowsAffected() == 0) {
-            // Deleted since the window listed it (another window, the command line).
-            song.tag = TagOutcome::LeftAlone;
-            song.reason = QStringLiteral("The song is no longer in the song table");
-        } else {
-            bool written = false;
-            const TagSave::Result tag = TagSave::writeTag(
-                song.filename, [&values](TMP3Info& reader) { setChosen(reader, values); },
-                &written);
-            song.tag = tag.tag;
-            song.reason = tag.reason;
-            // A failed ID3v2 tag after the ID3v1 tag was written keeps the row: the catalogue
-            // goes by the ID3v1 tag. The run stops there all the same.
-            if (song.tag != TagOutcome::Failed || written) {
-                transaction.commit();
-                ++result.changed;
-                ++(written ? result.tagsWritten : result.tagsLeftAlone);
-            }
-            if (song.tag == TagOutcome::Failed)
-                result.error = failureText(song);
-        }
-        if (sink)
-            sink(song);
-        if (progress && (index % step == 0 || index == maximum))
-            progress(index, maximum, QString());
-    }
-
-    // The parameter dialog's artist cache is made again from the table when it is missing.
-    if (result.changed > 0)
-        QFile::remove(Home::file(home, QStringLiteral("Artists.dat")));
+    Result result =
+        JournaledRetag::run(database, home, ids, change(values), progress, sink, batchSize);
     return result;
+}
+
+JournaledRetag::Change changeOf(const RetagJournal::Run& run)
+{
+    if (run.kind == QLatin1String("edit"))
+        return TagSave::change(TagSave::fieldsOf(run.spec));
+    return change(valuesOf(run.spec));
 }
 
 } // namespace MassRetag

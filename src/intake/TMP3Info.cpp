@@ -131,6 +131,7 @@ void TMP3Info::readTag(bool keepOpenForWriting)
 void TMP3Info::save()
 {
     m_version1Saved = false;
+    m_onlyBlockSaved.clear();
     if (!fileExists(m_filename) || !m_valid) {
         recordError(refusedSaveText);
         return;
@@ -163,8 +164,10 @@ void TMP3Info::save()
         throw EInOutError(QStringLiteral("Cannot write the tag of \"%1\": %2")
                               .arg(m_filename, file.errorString()));
     m_version1Saved = true;
-    if (!mayHaveVersion2)
+    if (!mayHaveVersion2) {
+        m_onlyBlockSaved = block;
         return;
+    }
 
     Id3v2Tag::Mirror mirror;
     const auto ifSet = [this](Field field, const auto& value) {

@@ -83,6 +83,9 @@ public:
     // was the ID3v2 tag's: the file's ID3v1 tag, the one the catalogue goes by, holds the new
     // values.
     bool version1Saved() const { return m_version1Saved; }
+    // The block the last save() wrote, when the file was left with no other change: it starts
+    // with audio, so no ID3v2 tag was looked for. Empty otherwise.
+    const QByteArray& onlyBlockSaved() const { return m_onlyBlockSaved; }
 
     // The code page of the tag's text for this reader; set before setFilename() to read in it.
     const SingleByteCodePage& codePage() const { return m_codePage; }
@@ -111,6 +114,7 @@ private:
     quint8 m_genreID = DefaultGenreID;
     bool m_valid = false;
     bool m_version1Saved = false;
+    QByteArray m_onlyBlockSaved;
     // Which values were set since the last read: only those go into an ID3v2 tag.
     enum Field : quint8 { Title = 1, Artist = 2, Album = 4, Year = 8, Comment = 16, Genre = 32 };
     quint8 m_set = 0;

@@ -6,11 +6,16 @@
 #include "db/TextCodec.h"
 #include "db/UQuery.h"
 #include "intake/GenreLists.h"
+#include "intake/Id3v2Tag.h"
+#include "intake/JournaledRetag.h"
 #include "intake/TMP3Info.h"
 #include "platform/Errors.h"
 #include "platform/Home.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 
 namespace TagSave {
 
@@ -19,19 +24,55 @@ namespace {
 const QString noGenreText =
     QStringLiteral("No genre is chosen. Pick the song's genre; nothing was saved.");
 
+// A file without an ID3v1 tag: its ID3v2 tag, where it has one, gets the values whole.
+Result writeVersion2Only(const QString& filename, const TagValues& values)
+{
+    Id3v2Tag::Mirror mirror;
+    mirror.title = values.title;
+    mirror.artist = values.artist;
+    mirror.album = values.album;
+    mirror.comment = values.comment;
+    mirror.year = values.year;
+    if (values.genreID)
+        mirror.genreID = *values.genreID;
+    mirror.codePage = TMP3Info::defaultCodePage();
+    mirror.wholeTexts = true;
+    if (!Id3v2Tag::mirror(filename, mirror))
+        return {TagOutcome::LeftAlone, noTagText()};
+    return {};
+}
+
 } // namespace
 
-Result writeTag(const QString& filename, const std::function<void(TMP3Info&)>& set,
-                bool* version1Saved)
+QString noTagText()
+{
+    return QStringLiteral("the file has no tag to change");
+}
+
+Result writeTag(const QString& filename, const TagValues& values)
 {
     // A fresh reader: a file without a tag must not be given the values of a file read before.
     TMP3Info reader;
     Result result;
     try {
         reader.openForUpdate(filename);
-        if (!reader.valid())
-            return {TagOutcome::LeftAlone, reader.error()};
-        set(reader);
+        if (!reader.valid()) {
+            if (!QFileInfo(filename).isFile())
+                return {TagOutcome::LeftAlone, reader.error()};
+            return writeVersion2Only(filename, values);
+        }
+        if (values.title)
+            reader.setTitle(*values.title);
+        if (values.artist)
+            reader.setArtist(*values.artist);
+        if (values.comment)
+            reader.setComment(*values.comment);
+        if (values.album)
+            reader.setAlbum(*values.album);
+        if (values.year)
+            reader.setYear(*values.year);
+        if (values.genreID)
+            reader.setGenreID(*values.genreID);
         reader.save();
         // Refused although the read found a tag: the file was replaced in between.
         if (!reader.valid())
@@ -39,8 +80,8 @@ Result writeTag(const QString& filename, const std::function<void(TMP3Info&)>& s
     } catch (const TamboroError& e) {
         result = {TagOutcome::Failed, e.message()};
     }
-    if (version1Saved)
-        *version1Saved = reader.version1Saved();
+    result.version1Saved = reader.version1Saved();
+    result.onlyBlockSaved = reader.onlyBlockSaved();
     return result;
 }
 
@@ -63,24 +104,60 @@ QString statement(const Fields& fields)
     return Statements::updateTags(fields.id, song);
 }
 
+JournaledRetag::Change change(const Fields& fields)
+{
+    JournaledRetag::Change change;
+    change.kind = QStringLiteral("edit");
+    change.spec = QJsonObject{
+        {QStringLiteral("id"), fields.id},       {QStringLiteral("artist"), fields.artist},
+        {QStringLiteral("title"), fields.title}, {QStringLiteral("filename"), fields.filename},
+        {QStringLiteral("album"), fields.album}, {QStringLiteral("comment"), fields.comment},
+        {QStringLiteral("year"), fields.year},   {QStringLiteral("genre"), fields.genre}};
+    change.statement = [fields](const QString&) { return statement(fields); };
+    change.tag.artist = fields.artist;
+    change.tag.title = fields.title;
+    change.tag.comment = fields.comment;
+    change.tag.album = fields.album;
+    change.tag.year = fields.year;
+    change.tag.genreID = tagGenreID(fields.genre);
+    change.keepRowWhenTagFails = true;
+    return change;
+}
+
+Fields fieldsOf(const QJsonObject& spec)
+{
+    const auto text = [&spec](const char* name) {
+        return spec.value(QLatin1String(name)).toString();
+    };
+    Fields fields;
+    fields.id = text("id");
+    fields.artist = text("artist");
+    fields.title = text("title");
+    fields.filename = text("filename");
+    fields.album = text("album");
+    fields.comment = text("comment");
+    fields.year = text("year");
+    fields.genre = text("genre");
+    return fields;
+}
+
 Result save(UQuery& update, const QString& home, const Fields& fields)
 {
     if (fields.genre.isEmpty())
         throw TamboroError(noGenreText);
-    update.setSql(statement(fields));
-    update.execSQL();
+    // A statement the engine cannot take fails here, before anything is written.
+    statement(fields);
 
-    const Result result = writeTag(fields.filename, [&fields](TMP3Info& reader) {
-        reader.setArtist(fields.artist);
-        reader.setTitle(fields.title);
-        reader.setComment(fields.comment);
-        reader.setAlbum(fields.album);
-        reader.setYear(fields.year);
-        reader.setGenreID(tagGenreID(fields.genre));
-    });
+    Result result;
+    const JournaledRetag::Result run =
+        JournaledRetag::run(update.database(), home, {fields.id}, change(fields), {},
+                            [&result](const JournaledRetag::SongReport& song) {
+                                result = {song.tag, song.reason, song.version1Saved};
+                            });
     // The cache of the parameter dialog is made again from the table when it is missing. A
     // file that cannot be deleted leaves the old cache, as a cache it only costs freshness.
-    QFile::remove(Home::file(home, QStringLiteral("Artists.dat")));
+    if (run.changed == 0)
+        QFile::remove(Home::file(home, QStringLiteral("Artists.dat")));
     return result;
 }
 
@@ -91,6 +168,21 @@ QString failureText(const Fields& fields, const Result& result)
     return QStringLiteral("The changes are saved in the song table, but the tag of \"%1\" could "
                           "not be written:\n%2")
         .arg(fields.filename, result.reason);
+}
+
+QString statusText(const Result& result)
+{
+    switch (result.tag) {
+    case TagOutcome::Written:
+        return QStringLiteral("the song table and the file's tag changed");
+    case TagOutcome::LeftAlone:
+        return QStringLiteral("the song table changed; ") +
+               (result.reason == noTagText() ? noTagText()
+                                             : QStringLiteral("the file was not found"));
+    case TagOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("the song table changed; the file's tag could not be written");
 }
 
 std::optional<Fields> load(SongDatabase& database, const QString& id)

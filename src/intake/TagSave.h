@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 
+class QJsonObject;
 class SongDatabase;
-class TMP3Info;
 class UQuery;
+namespace JournaledRetag {
+struct Change;
+}
 
 // "Save changes" of the tag editor: the song's row of the song table first, then the ID3v1 tag
 // of its file through TMP3Info, then the artist cache of the parameter dialog is dropped. The
@@ -28,7 +31,8 @@ struct Fields
 // What became of the file's tag. The song table was changed in every case.
 enum class TagOutcome {
     Written,
-    // The file has no ID3v1 tag or does not exist: tags are only ever rewritten in place.
+    // The file has no tag (ID3v1 or ID3v2) or does not exist: tags are only ever rewritten in
+    // place, never made.
     LeftAlone,
     // Opening, reading or writing the file failed: its bytes are as they were.
     Failed,
@@ -37,15 +41,29 @@ enum class TagOutcome {
 struct Result
 {
     TagOutcome tag = TagOutcome::Written;
-    QString reason{}; // LeftAlone: the tag reader's reason; Failed: the input/output error
+    QString reason{}; // LeftAlone: why it was left; Failed: the input/output error
+    bool version1Saved = false;
+    // The ID3v1 block written, when it was the only change to the file (TMP3Info).
+    QByteArray onlyBlockSaved{};
 };
 
-// Writes the tag of `filename` in place: reads it, lets `set` change the reader's values, saves
-// (the ID3v1 tag, and for the values set an ID3v2 tag the file has). LeftAlone when the file
-// has no ID3v1 tag or is gone, Failed with the input/output error. `version1Saved`, when
-// given, tells whether the ID3v1 tag went in: it may have although the ID3v2 tag then failed.
-Result writeTag(const QString& filename, const std::function<void(TMP3Info&)>& set,
-                bool* version1Saved = nullptr);
+// The values a save puts into a file's tag, as typed (not encoded); a field left empty keeps
+// what the file holds.
+struct TagValues
+{
+    std::optional<QString> title{}, artist{}, album{}, comment{}, year{};
+    std::optional<quint8> genreID{};
+};
+
+// Writes the tag of `filename` in place: the ID3v1 tag through TMP3Info (and the ID3v2 tag the
+// file has too); a file with only an ID3v2 tag gets that one, with the whole texts. LeftAlone
+// when the file has no tag or is gone, Failed with the input/output error.
+// `version1Saved` of the result tells whether the ID3v1 tag went in: it may have although the
+// ID3v2 tag then failed.
+Result writeTag(const QString& filename, const TagValues& values);
+
+// The text of a LeftAlone tag of a file that has none to change.
+QString noTagText();
 
 // The genre number the tag gets for a genre name: its last equal entry in GenreLists::intake(),
 // 0 when none is equal (the pick list's "Folk/Rock" and "Fast-Fusion").
@@ -56,14 +74,23 @@ quint8 tagGenreID(const QString& genre);
 // double quote.
 QString statement(const Fields& fields);
 
-// Saves the fields. Before anything is written it throws TamboroError when no genre is chosen
-// and EDatabaseError when the statement cannot be built or the engine refuses it. Once the row
-// is updated, a failure of the tag is reported in the result, not thrown, and "Artists.dat" of
-// `home` is deleted whatever became of the tag: the table changed either way.
+// Saves the fields, through the journal (JournaledRetag), so that the save can be undone.
+// Before anything is written it throws TamboroError when no genre is chosen or the journal
+// holds a run that was killed, and EDatabaseError when the statement cannot be built or the
+// engine refuses it. Once the row is updated, a failure of the tag is reported in the result,
+// not thrown, and "Artists.dat" of `home` is deleted whatever became of the tag: the table
+// changed either way. The row is changed on the connection of `update`.
 Result save(UQuery& update, const QString& home, const Fields& fields);
+
+// The journal's change of a save of `fields`, and the fields back from what it keeps.
+JournaledRetag::Change change(const Fields& fields);
+Fields fieldsOf(const QJsonObject& spec);
 
 // The text the user is shown when the tag could not be written; empty otherwise.
 QString failureText(const Fields& fields, const Result& result);
+
+// What a save did, in a few words for the editor's status line.
+QString statusText(const Result& result);
 
 // The row `id` as the editor shows it: texts decoded, genre and year as stored. Nothing when
 // the table has no such row; EDatabaseError when `id` is no number.

@@ -253,67 +253,137 @@ TEST_F(RetagCommandTest, ReadOnlyFileStopsTheRunWithEverySongWholeOnEitherSide)
     }
 }
 
-// ---- Killed half-way ----
+// ---- Killed half-way, then rolled back or completed ----
 
-// A run killed at any moment leaves every song changed in both its row and its tag or in
-// neither, but the one song being written at that moment.
-TEST_F(RetagCommandTest, KilledRunLeavesEachSongWholeButTheOneInHand)
+struct RecoveryCase
 {
-    // Long names make long records: the pipe to this test (64 KiB) then holds no more than
-    // about two hundred of them, and a run this test does not read from blocks there. So the
-    // kill lands mid-run however fast the machine is: when it comes, the run can be no further
-    // than the records read plus two pipes full, well short of the last song.
-    const QString folder = QString(120, QLatin1Char('f'));
-    QDir(files.path(QString())).mkpath(folder);
-    QStringList songFiles;
-    for (int i = 1; i <= 1000; ++i)
-        songFiles << files.write(folder + QStringLiteral("/song %1 ").arg(i, 4, 10, QChar('0')) +
-                                     QString(110, QLatin1Char('s')) + QStringLiteral(".mp3"),
-                                 taggedFixture);
-    addSongs(songFiles);
+    const char* name;
+    QStringList undoArgs;
+    bool changed; // every song afterwards: changed, or as before the run
+};
 
-    QProcess process;
-    process.start(QStringLiteral(T3_BINARY_DIR "/bin/tamboro3-cli"),
-                  {"--home", home.path(), "retag", "--json", "--query",
-                   "select * from tamboro order by ID", "--album", "Changed"});
-    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
-    QByteArray out;
-    while (out.count('\n') < 300 && process.waitForReadyRead(60000))
-        out += process.readAllStandardOutput();
-    process.kill();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run ended before the kill";
-
-    // Every song reported was committed with its tag written.
-    const QList<QJsonObject> reported = records(out.left(out.lastIndexOf('\n') + 1));
-    ASSERT_GE(reported.size(), 300) << process.readAllStandardError().toStdString();
-    for (int i = 0; i < reported.size(); ++i) {
-        EXPECT_EQ(reported[i]["id"].toString(), QString::number(i + 1));
-        EXPECT_EQ(reported[i]["tag"].toString(), "written");
-    }
-
-    const QList<Song> after = rows();
-    ASSERT_EQ(after.size(), 1000);
-    const QByteArray changedSlot = QByteArray("Changed").leftJustified(30, ' ');
-    int rowsChanged = 0, tagsChanged = 0;
-    QList<int> differingSongs;
-    for (int i = 0; i < after.size(); ++i) {
-        const bool rowChanged = after[i].album == "Changed";
-        const bool tagChanged = bytes(songFiles[i]).right(128).mid(63, 30) == changedSlot;
-        if (rowChanged != tagChanged)
-            differingSongs << i + 1;
-        // The run goes by ID: the songs changed come first.
-        if (rowChanged) {
-            EXPECT_EQ(rowsChanged++, i) << "song " << i + 1 << " changed after one that was not";
-        }
-        if (tagChanged) {
-            EXPECT_EQ(tagsChanged++, i) << "tag " << i + 1 << " changed after one that was not";
-        }
-    }
-    EXPECT_LE(differingSongs.size(), 1)
-        << "songs changed in only one of row and tag: " << ::testing::PrintToString(differingSongs);
-    EXPECT_GE(rowsChanged, reported.size());
-    EXPECT_LT(rowsChanged, 1000);
+void PrintTo(const RecoveryCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
+
+class RetagCommandRecovers : public RetagCommandTest,
+                             public ::testing::WithParamInterface<RecoveryCase>
+{};
+
+// The run is killed with SIGKILL in the middle of its second batch (the first is committed).
+// Until the run is rolled back or completed no other re-tag starts; afterwards every song is
+// whole again, all as before or all changed, in both its row and its tag.
+TEST_P(RetagCommandRecovers, KilledRunIsRolledBackOrCompletedByUndo)
+{
+    constexpr int songs = 700;
+    addTaggedSongs(songs);
+
+    ASSERT_TRUE(killRetagAfter(
+        home.path(),
+        {"retag", "--query", "select * from tamboro order by ID", "--album", "Changed"}, 600));
+
+    const QByteArray changedSlot = QByteArray("Changed").leftJustified(30, ' ');
+    const auto tagChanged = [&](int i) {
+        return bytes(paths[i]).right(128).mid(63, 30) == changedSlot;
+    };
+    EXPECT_EQ(rows()[0].album, "Changed") << "the first batch was committed";
+    EXPECT_EQ(rows()[550].album, "Fixtures") << "the second batch was in hand";
+    EXPECT_TRUE(tagChanged(550));
+
+    const CliRun refused = run({"--ids", "1,2", "--year", "2001"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("stopped before its end")) << refused.err.toStdString();
+
+    const CliRun undone = runCli(home.path(), QStringList{"undo", "--json"} + GetParam().undoArgs);
+    EXPECT_EQ(undone.exitCode, 0) << undone.err.toStdString();
+    const QList<Song> after = rows();
+    ASSERT_EQ(after.size(), songs);
+    QList<int> wrong;
+    for (int i = 0; i < songs; ++i) {
+        const bool rowChanged = after[i].album == "Changed";
+        const bool fileAsBefore = bytes(paths[i]) == taggedFixture;
+        if (rowChanged != GetParam().changed || tagChanged(i) != GetParam().changed ||
+            fileAsBefore == GetParam().changed)
+            wrong << i + 1;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << ::testing::PrintToString(wrong);
+    // Nothing is left to roll back; a completed run can still be undone.
+    const CliRun again = runCli(home.path(), {"undo"});
+    EXPECT_EQ(again.exitCode, GetParam().changed ? 0 : 1) << again.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetagCommandRecovers,
+                         ::testing::Values(RecoveryCase{"rolled back", {}, false},
+                                           RecoveryCase{"completed", {"--complete"}, true}),
+                         RowName());
+
+// ---- undo after a run ----
+
+TEST_F(RetagCommandTest, UndoPutsTheSongsBackAndSkipsAFileChangedSince)
+{
+    addTaggedSongs(3);
+    const QList<Song> before = rows();
+    ASSERT_EQ(run({"--ids", "1,2,3", "--album", "Gold"}).exitCode, 0);
+    QByteArray theirs = bytes(paths[2]);
+    theirs.append("more audio"); // rewritten by another program since: another size
+    writeTestFile(paths[2], theirs);
+
+    const CliRun undone = runCli(home.path(), {"undo", "--json"});
+    EXPECT_EQ(undone.exitCode, 1);
+    EXPECT_TRUE(undone.err.contains(paths[2].toUtf8())) << undone.err.toStdString();
+    const QList<QJsonObject> out = records(undone.out);
+    ASSERT_EQ(out.size(), 4) << undone.out.toStdString();
+    EXPECT_EQ(out[0]["undone"].toString(), "yes");
+    EXPECT_EQ(out[2]["undone"].toString(), "skipped");
+    EXPECT_EQ(out[2]["reason"].toString(), "the file was changed since the re-tag");
+    EXPECT_EQ(out[3]["restored"].toInt(), 2);
+    EXPECT_EQ(out[3]["skipped"].toInt(), 1);
+    const QList<Song> after = rows();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2].album, "Gold");
+    EXPECT_EQ(bytes(paths[0]), taggedFixture);
+    EXPECT_EQ(bytes(paths[2]), theirs);
+}
+
+struct UndoRefusedCase
+{
+    const char* name;
+    QStringList args;
+    bool afterARun;
+    int exitCode;
+    const char* error;
+};
+
+void PrintTo(const UndoRefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UndoCommandRefused : public RetagCommandTest,
+                           public ::testing::WithParamInterface<UndoRefusedCase>
+{};
+
+TEST_P(UndoCommandRefused, SaysWhyAndChangesNothing)
+{
+    addTaggedSongs(2);
+    if (GetParam().afterARun) {
+        ASSERT_EQ(run({"--ids", "1,2", "--album", "Gold"}).exitCode, 0);
+    }
+    const QList<Song> before = rows();
+    const CliRun result = runCli(home.path(), QStringList{"undo"} + GetParam().args);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(result.err.contains(GetParam().error)) << result.err.toStdString();
+    EXPECT_EQ(rows(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoCommandRefused,
+    ::testing::Values(
+        UndoRefusedCase{"nothing to undo", {}, false, 1, "There is no re-tag to undo."},
+        UndoRefusedCase{"nothing to complete", {"--complete"}, true, 1, "nothing to complete"},
+        UndoRefusedCase{"an argument", {"7"}, true, 2, "undo takes no arguments"}),
+    RowName());
 
 } // namespace

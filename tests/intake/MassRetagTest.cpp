@@ -7,7 +7,9 @@
 #include "db/SongDatabase.h"
 #include "db/Statements.h"
 #include "db/UQuery.h"
+#include "intake/JournaledRetag.h"
 #include "intake/MassRetag.h"
+#include "intake/TagSave.h"
 #include "platform/Errors.h"
 #include "testsupport/CaseNames.h"
 #include "testsupport/TempHome.h"
@@ -114,10 +116,19 @@ protected:
         return song;
     }
 
-    MassRetag::Result run(const QStringList& ids, const Values& values)
+    MassRetag::Result run(const QStringList& ids, const Values& values,
+                          int batchSize = JournaledRetag::defaultBatchSize)
     {
-        return MassRetag::run(db, home.path(), ids, values, {},
-                              [this](const MassRetag::SongReport& song) { reports << song; });
+        return MassRetag::run(
+            db, home.path(), ids, values, {},
+            [this](const MassRetag::SongReport& song) { reports << song; }, batchSize);
+    }
+
+    JournaledRetag::UndoResult undo()
+    {
+        return JournaledRetag::undo(
+            db, home.path(), {},
+            [this](const JournaledRetag::UndoReport& song) { undoReports << song; });
     }
 
     TempHome home;
@@ -127,6 +138,7 @@ protected:
     TagTestFiles files;
     QStringList paths;
     QList<MassRetag::SongReport> reports;
+    QList<JournaledRetag::UndoReport> undoReports;
 };
 
 const QByteArray untouchedBlock = fixtureBytes(QStringLiteral("tagged.mp3")).right(128);
@@ -402,5 +414,151 @@ TEST_P(MassRetagId3v2, ChosenFieldsGoIntoBothTagsAndTheAudioStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MassRetagId3v2, ::testing::ValuesIn(versionCases), RowName());
+
+// ---- Taking a run back ----
+
+// Songs of every kind the run meets, over several batches: each file and row is put back byte
+// for byte, the ID3v2 tag too (grown by the run, so rewritten at another size).
+TEST_F(MassRetagTest, UndoPutsBackEveryRowAndEveryByteOfEveryFile)
+{
+    QStringList ids = addTaggedSongs(4);
+    Id3v2Files::Tag tag;
+    tag.title = QStringLiteral("Silent Night");
+    tag.artist = QStringLiteral("The Testers");
+    Id3v2Files::addTag(paths[1], 3, tag);
+    ids << addSong(files.copy(QStringLiteral("untagged.mp3"), QStringLiteral("plain.mp3")));
+    paths << files.path(QStringLiteral("plain.mp3"));
+    QList<QByteArray> before;
+    QList<Song> rowsBefore;
+    for (int i = 0; i < ids.size(); ++i) {
+        before << readFileBytes(paths[i]);
+        rowsBefore << row(ids[i]);
+    }
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Nothing);
+
+    const MassRetag::Result result =
+        run(ids,
+            Values{.artist = QStringLiteral("A new artist with a name longer than thirty"),
+                   .album = QStringLiteral("Gold")},
+            2);
+    ASSERT_FALSE(result.stopped()) << result.error.toStdString();
+    EXPECT_EQ(result.changed, 5);
+    EXPECT_NE(readFileBytes(paths[1]), before[1]);
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Undo);
+
+    const JournaledRetag::UndoResult undone = undo();
+    EXPECT_FALSE(undone.rolledBack);
+    EXPECT_EQ(undone.restored, 5);
+    EXPECT_EQ(undone.skipped, 0);
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readFileBytes(paths[i]), before[i]);
+        EXPECT_EQ(row(ids[i]), rowsBefore[i]);
+    }
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Nothing);
+    EXPECT_THROW(undo(), TamboroError) << "one level: nothing is left to undo";
+}
+
+// A file changed by someone else since the run keeps that change: its song is skipped, row
+// and file, and named; the others go back.
+TEST_F(MassRetagTest, UndoSkipsAndReportsASongWhoseFileChangedSince)
+{
+    const QStringList ids = addTaggedSongs(3);
+    ASSERT_FALSE(run(ids, Values{.year = QStringLiteral("2020")}).stopped());
+    const QByteArray theirs =
+        makeTagBlock("Silent Night", "Someone Else", "Fixtures", "2020", "one second", 17);
+    QByteArray changed = readFileBytes(paths[1]);
+    changed.replace(changed.size() - 128, 128, theirs);
+    writeTestFile(paths[1], changed);
+
+    const JournaledRetag::UndoResult undone = undo();
+    EXPECT_EQ(undone.restored, 2);
+    EXPECT_EQ(undone.skipped, 1);
+    ASSERT_EQ(undoReports.size(), 3);
+    EXPECT_FALSE(undoReports[1].restored);
+    EXPECT_EQ(undoReports[1].filename, paths[1]);
+    EXPECT_EQ(undoReports[1].reason, JournaledRetag::changedSinceText());
+    EXPECT_EQ(readFileBytes(paths[1]).right(128), theirs);
+    EXPECT_EQ(row(ids[1]).year, "2020");
+    for (int i : {0, 2}) {
+        EXPECT_EQ(readFileBytes(paths[i]).right(128), untouchedBlock) << i;
+        EXPECT_EQ(row(ids[i]).year, "1999") << i;
+    }
+}
+
+// ---- A file with only an ID3v2 tag gets that tag written ----
+
+struct Version2OnlyCase
+{
+    const char* name;
+    // Changes the song `id` of `path` to the artist "Abba".
+    std::function<TagOutcome(MassRetagTest& test, const QString& id, const QString& path)> change;
+};
+
+void PrintTo(const Version2OnlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Version2Only : public MassRetagTest, public ::testing::WithParamInterface<Version2OnlyCase>
+{
+public:
+    TagOutcome retag(const QString& id)
+    {
+        run({id}, Values{.artist = QStringLiteral("Abba")});
+        return reports.value(0).tag;
+    }
+    TagSave::Result save(const QString& id, const QString& path)
+    {
+        TagSave::Fields fields{.id = id,
+                               .artist = QStringLiteral("Abba"),
+                               .title = QStringLiteral("Silent Night"),
+                               .filename = path,
+                               .album = QStringLiteral("Fixtures"),
+                               .comment = QString(),
+                               .year = QStringLiteral("1999"),
+                               .genre = QStringLiteral("Rock")};
+        return TagSave::save(uq, home.path(), fields);
+    }
+};
+
+const Version2OnlyCase version2OnlyCases[] = {
+    {"tag editor save",
+     [](MassRetagTest& t, const QString& id, const QString& path) {
+         return static_cast<Version2Only&>(t).save(id, path).tag;
+     }},
+    {"mass re-tag", [](MassRetagTest& t, const QString& id,
+                       const QString&) { return static_cast<Version2Only&>(t).retag(id); }},
+};
+
+TEST_P(Version2Only, TheID3v2TagIsRewrittenAndNoID3v1TagIsMade)
+{
+    const QString path = files.copy(QStringLiteral("untagged.mp3"), QStringLiteral("v2.mp3"));
+    Id3v2Files::Tag tag;
+    tag.title = QStringLiteral("Silent Night");
+    tag.artist = QStringLiteral("The Testers");
+    tag.album = QStringLiteral("Fixtures");
+    tag.composer = QStringLiteral("Gruber");
+    Id3v2Files::addTag(path, 4, tag);
+    const QByteArray before = readFileBytes(path);
+    const QString id = addSong(path);
+
+    EXPECT_EQ(GetParam().change(*this, id, path), TagOutcome::Written);
+
+    const std::optional<Id3v2Files::ReadTag> read = Id3v2Files::readTag(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->tag.artist, "Abba");
+    EXPECT_EQ(read->tag.title, "Silent Night");
+    EXPECT_EQ(read->tag.composer, "Gruber");
+    EXPECT_EQ(Id3v2Files::audioOf(readFileBytes(path)), Id3v2Files::audioOf(before));
+    EXPECT_EQ(readFileBytes(path).right(128), before.right(128)) << "no ID3v1 tag is made";
+    EXPECT_EQ(row(id).artist, "Abba");
+
+    // And back.
+    EXPECT_EQ(undo().restored, 1);
+    EXPECT_EQ(readFileBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Version2Only, ::testing::ValuesIn(version2OnlyCases), RowName());
 
 } // namespace

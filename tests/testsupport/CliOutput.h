@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -50,4 +51,28 @@ inline CliRun runCli(const QString& home, const QStringList& args)
     EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Runs tamboro3-cli on `home` with `args` (a retag), lets it handle `songs` songs, then kills it
+// with SIGKILL in the middle of its run. Tells whether the kill landed there.
+inline ::testing::AssertionResult killRetagAfter(const QString& home, const QStringList& args,
+                                                 int songs)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAMBORO3_TEST_PAUSE_AFTER"), QString::number(songs));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(T3_BINARY_DIR "/bin/tamboro3-cli"),
+                  QStringList{QStringLiteral("--home"), home} + args);
+    QByteArray err;
+    while (!err.contains("paused") && process.waitForReadyRead(60000))
+        err += process.readAllStandardError();
+    process.kill();
+    process.waitForFinished(60000);
+    if (!err.contains("paused") || process.exitStatus() != QProcess::CrashExit)
+        return ::testing::AssertionFailure()
+               << "the run was not killed mid-way: " << err.toStdString();
+    return ::testing::AssertionSuccess();
 }

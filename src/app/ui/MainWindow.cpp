@@ -14,6 +14,7 @@
 #include "app/ui/PlayCommands.h"
 #include "app/ui/TPhantom.h"
 #include "app/ui/ToolWindows.h"
+#include "app/ui/UndoRetagCommand.h"
 #include "container/EmbeddedFiles.h"
 #include "container/StartupFiles.h"
 #include "container/TFileSource.h"
@@ -212,17 +213,9 @@ void MainWindow::createWidgets()
 
     m_massRetag = new MassRetagCommand(m_services.home, *m_services.dialogs, this, m_gauge,
                                        [this] { return activeListWindow(); });
-    // A run writes the song table from a connection of its own, as an add does: the main query
-    // lets go of its read, the drive poll waits, and the tray menu offers nothing meanwhile.
-    connect(m_massRetag, &MassRetagCommand::runStarting, this, [this] {
-        m_rq.close();
-        m_timer2->stop();
-        m_menus->trayMenu()->setEnabled(false);
-    });
-    connect(m_massRetag, &MassRetagCommand::runFinished, this, [this] {
-        m_menus->trayMenu()->setEnabled(true);
-        m_timer2->start();
-    });
+    // A run writes the song table from a connection of its own, as an add does.
+    connect(m_massRetag, &MassRetagCommand::runStarting, this, &MainWindow::holdForRun);
+    connect(m_massRetag, &MassRetagCommand::runFinished, this, &MainWindow::releaseAfterRun);
     connect(m_massRetag, &MassRetagCommand::refreshListsRequested, this, &MainWindow::refreshLists);
     m_htmlExport = new HtmlExportCommand(
         *m_services.dialogs, this, m_gauge, [this] { return activeListWindow(); },
@@ -271,6 +264,15 @@ void MainWindow::connectCommands()
 
     // Utility
     command("Massretagger1", [this] { m_massRetag->open(activeListWindow()); });
+    m_undoRetag = new UndoRetagCommand(m_services.home, *m_services.dialogs, this, m_gauge,
+                                       m_menus->action("Undolastretag1"));
+    connect(m_undoRetag, &UndoRetagCommand::runStarting, this, &MainWindow::holdForRun);
+    connect(m_undoRetag, &UndoRetagCommand::runFinished, this, &MainWindow::releaseAfterRun);
+    connect(m_undoRetag, &UndoRetagCommand::refreshListsRequested, this, &MainWindow::refreshLists);
+    // Each run and save leaves something to undo.
+    connect(m_massRetag, &MassRetagCommand::runFinished, m_undoRetag, &UndoRetagCommand::refresh);
+    connect(m_tagEditor, &TagEditorWindow::refreshListsRequested, m_undoRetag,
+            &UndoRetagCommand::refresh);
     auto* locationImport = new LocationImportCommand(m_services.home, *m_services.dialogs,
                                                      *m_services.settings, this, m_gauge);
     connect(locationImport, &LocationImportCommand::refreshListsRequested, this,
@@ -385,6 +387,19 @@ void MainWindow::listWindowGone()
         QTimer::singleShot(0, this, &MainWindow::updateSaveUserList);
 }
 
+void MainWindow::holdForRun()
+{
+    m_rq.close();
+    m_timer2->stop();
+    m_menus->trayMenu()->setEnabled(false);
+}
+
+void MainWindow::releaseAfterRun()
+{
+    m_menus->trayMenu()->setEnabled(true);
+    m_timer2->start();
+}
+
 void MainWindow::showError(const QString& text)
 {
     m_services.dialogs->message(Dialogs::Kind::Error, text);
@@ -475,6 +490,8 @@ void MainWindow::timer1Tick()
 void MainWindow::otherThingsTick()
 {
     placeTagEditor();
+    // A re-tag killed half-way is rolled back or completed before anything else changes tags.
+    m_undoRetag->askAtStart();
     if (m_dlAniContainer)
         m_downloads->window()->loadAnimation(m_dlAniContainer->fileName());
 }

@@ -39,6 +39,7 @@ class TFileSource;
 class TMPEGPlayer;
 class TPhantom;
 class TagEditorWindow;
+class UndoRetagCommand;
 class ToolWindows;
 struct ListContext;
 
@@ -144,6 +145,10 @@ private:
     void listWindowGone();
     void showError(const QString& text);
     void sweepLists(const std::function<void(ListWindow&)>& work);
+    // Around a run on a connection of its own (a mass re-tag, an undo): the main query lets go
+    // of its read, the drive poll waits, and the tray menu offers nothing meanwhile.
+    void holdForRun();
+    void releaseAfterRun();
 
     AppServices m_services;
     SongDatabase m_db;
@@ -160,6 +165,7 @@ private:
     AddFilesWindow* m_addFiles = nullptr;
     ParameterCommands* m_parameters = nullptr;
     MassRetagCommand* m_massRetag = nullptr;
+    UndoRetagCommand* m_undoRetag = nullptr;
     HtmlExportCommand* m_htmlExport = nullptr;
     CopyFilesCommand* m_copyFiles = nullptr;
     PlayCommands* m_playCommands = nullptr;

@@ -63,6 +63,7 @@ void MainWindowMenus::createActions()
     add("ReIndexyourdatabase1", QStringLiteral("Re-Index your database"));
     add("Adddatafromanotherdatabase1", QStringLiteral("Add data from another database"));
     add("Massretagger1", QStringLiteral("Mass re-tagger"));
+    add("Undolastretag1", QStringLiteral("Undo last re-tag"))->setEnabled(false);
 
     // Internet and Help
     add("SearchanInternetbasedPersonalTamboroServer1",
@@ -112,6 +113,7 @@ void MainWindowMenus::createMenus()
     put(utility, "Adddatafromanotherdatabase1");
     utility->addSeparator();
     put(utility, "Massretagger1");
+    put(utility, "Undolastretag1");
 
     QMenu* internet = menu("Internet1", QStringLiteral("&Internet"));
     put(internet, "SearchanInternetbasedPersonalTamboroServer1");

@@ -40,6 +40,7 @@ void MassRetagCommand::open(ListWindow* list)
         return;
     }
     m_window->prefill(list->model()->entry(rows.front()));
+    m_window->setSongCount(int(rows.size()));
     if (m_window->exec() == QDialog::Accepted)
         m_timer->start();
 }

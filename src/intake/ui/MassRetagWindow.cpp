@@ -143,5 +143,33 @@ void MassRetagWindow::confirm()
                           QStringLiteral("Choose the genre to set, or untick \"Genre:\"."));
         return;
     }
+    // The boxes come prefilled and ticked from the first song: a user who meant to change one
+    // field sees here that the others would be overwritten too.
+    if (m_dialogs.message(Dialogs::Kind::Confirmation, question()) != Dialogs::Answer::Yes)
+        return;
     accept();
+}
+
+QString MassRetagWindow::question() const
+{
+    const MassRetag::Values chosen = values();
+    QStringList names;
+    QStringList lines;
+    const std::pair<const char*, const std::optional<QString>*> fields[] = {
+        {"Artist", &chosen.artist},
+        {"Genre", &chosen.genre},
+        {"Album", &chosen.album},
+        {"Comment", &chosen.comment},
+        {"Year", &chosen.year}};
+    for (const auto& [name, value] : fields) {
+        if (!*value)
+            continue;
+        names << QLatin1String(name);
+        lines << QStringLiteral("%1: %2").arg(
+            QLatin1String(name), (*value)->isEmpty() ? QStringLiteral("(empty)") : **value);
+    }
+    return QStringLiteral("Set %1 of %2 songs?\n\n%3")
+        .arg(names.join(QStringLiteral(", ")))
+        .arg(m_songCount)
+        .arg(lines.join(QLatin1Char('\n')));
 }

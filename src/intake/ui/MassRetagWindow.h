@@ -25,14 +25,20 @@ public:
     // the genre entry equal to the row's ignoring case (no choice when none is).
     void prefill(const ListEntry& entry);
 
+    // The number of songs a run would change, for the question before it.
+    void setSongCount(int count) { m_songCount = count; }
+
     // The fields checked now, with their values.
     MassRetag::Values values() const;
+
+    // The question "Mass re-tag!" asks: the fields and values, and how many songs.
+    QString question() const;
 
     QCheckBox* checkBox(int row) const { return m_checks[row]; }
 
 private:
-    // "Mass re-tag!": closes the window accepted unless nothing is checked or the genre row is
-    // checked without a genre.
+    // "Mass re-tag!": closes the window accepted unless nothing is checked, the genre row is
+    // checked without a genre, or the user answers No to the question of what will happen.
     void confirm();
 
     Dialogs& m_dialogs;
@@ -44,4 +50,5 @@ private:
     QCheckBox* m_checks[5] = {};
     QPushButton* m_retag;
     QPushButton* m_exit;
+    int m_songCount = 0;
 };

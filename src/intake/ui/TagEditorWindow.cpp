@@ -150,6 +150,15 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     facts->setColumnStretch(3, 2);
     facts->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("44100Hz")));
 
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    m_status->setWordWrap(true);
+    // The status tells of the last save until the user edits again; the refresh of the lists
+    // after a save may load another song into the editor, and must not wipe it.
+    for (QLineEdit* edit : {m_artist, m_title, m_album, m_comment, m_year})
+        connect(edit, &QLineEdit::textEdited, m_status, &QLabel::clear);
+    connect(m_genre, &QComboBox::activated, m_status, &QLabel::clear);
+
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -160,6 +169,7 @@ TagEditorWindow::TagEditorWindow(UQuery& update, QString home, Dialogs& dialogs,
     layout->addLayout(tags);
     layout->addWidget(line);
     layout->addLayout(facts);
+    layout->addWidget(m_status);
     resize(380, sizeHint().height());
 }
 
@@ -230,9 +240,11 @@ void TagEditorWindow::saveChanges()
     ErrorBoundary::run(
         [this] {
             const TagSave::Fields saved = fields();
+            m_status->clear();
             const TagSave::Result result = TagSave::save(m_update, m_home, saved);
             // What is shown is now what is stored: the refresh may show it as read back.
             m_loaded = saved;
+            m_status->setText(TagSave::statusText(result));
             // The table changed even when the tag could not be written: the lists show it.
             emit refreshListsRequested();
             const QString failure = TagSave::failureText(saved, result);

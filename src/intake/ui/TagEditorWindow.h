@@ -76,6 +76,8 @@ private:
     QLabel* m_location;
     QLabel* m_played;
     QPushButton* m_save;
+    // What the last save did to the song table and the file.
+    QLabel* m_status;
     // The pictures of the medium kinds: hard disk, CD, network share.
     QLabel* m_hardDiskPicture;
     QLabel* m_cdPicture;

@@ -7,6 +7,8 @@
 #include "intake/ui/MassRetagWindow.h"
 #include "lists/ui/ListModel.h"
 #include "lists/ui/ListWindow.h"
+#include "testsupport/CaseNames.h"
+#include "testsupport/CliOutput.h"
 #include "testsupport/TempHome.h"
 #include "ui/Gauge.h"
 
@@ -17,6 +19,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -60,7 +63,8 @@ protected:
     }
 
     // Answers the window once it is open: `fill` acts on it, then "Mass re-tag!" is clicked
-    // (or "Exit" when `exit`).
+    // (or "Exit" when `exit`). The question that follows is answered as queued (No unless Yes was
+    // queued).
     void whenOpen(MainWindow& window, std::function<void(MassRetagWindow&)> fill, bool exit = false)
     {
         QTimer::singleShot(0, &window, [&window, fill, exit, this] {
@@ -93,6 +97,7 @@ TEST_F(MassRetagFlowTest, SelectedSongsChangeInTableTagsAndEveryListAfterTheTime
     ListWindow* list = openWholeDatabase(*window, {0, 2});
     ASSERT_NE(list, nullptr);
     writeTestFile(home.file(QStringLiteral("Artists.dat")), "Abba\r\n");
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
     whenOpen(*window, [](MassRetagWindow& retag) {
         retag.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("2024"));
         // Prefilled from the first selected row: its artist ticks the artist row; untick it.
@@ -108,7 +113,8 @@ TEST_F(MassRetagFlowTest, SelectedSongsChangeInTableTagsAndEveryListAfterTheTime
     tick(*window, "Massrename");
     EXPECT_FALSE(massrename->isActive());
 
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    ASSERT_EQ(dialogs.messages().size(), 1) << "the question only";
+    EXPECT_EQ(dialogs.messages()[0].text, "Set Year of 2 songs?\n\nYear: 2024");
     EXPECT_EQ(listYear(list, 0), "2024");
     EXPECT_EQ(listYear(list, 1), "1999");
     EXPECT_EQ(listYear(list, 2), "2024");
@@ -179,6 +185,7 @@ TEST_F(MassRetagFlowTest, AStoppedRunSaysWhereAndTheSongsAfterItStayAsTheyWere)
     // The second song's file was cut short (a copy that failed): shorter than a tag, its tag
     // cannot be read.
     writeTestFile(paths[1], "TAG cut");
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
     whenOpen(*window, [](MassRetagWindow& retag) {
         retag.checkBox(0)->setChecked(false);
         retag.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("2024"));
@@ -186,10 +193,10 @@ TEST_F(MassRetagFlowTest, AStoppedRunSaysWhereAndTheSongsAfterItStayAsTheyWere)
     act(*window, "Massretagger1")->trigger();
     tick(*window, "Massrename");
 
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0].kind, Dialogs::Kind::Error);
-    EXPECT_NE(dialogs.messages()[0].text.indexOf(paths[1]), -1)
-        << dialogs.messages()[0].text.toStdString();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1].kind, Dialogs::Kind::Error);
+    EXPECT_NE(dialogs.messages()[1].text.indexOf(paths[1]), -1)
+        << dialogs.messages()[1].text.toStdString();
     EXPECT_EQ(listYear(list, 0), "2024");
     EXPECT_EQ(listYear(list, 1), "1999");
     EXPECT_EQ(listYear(list, 2), "1999");
@@ -197,5 +204,126 @@ TEST_F(MassRetagFlowTest, AStoppedRunSaysWhereAndTheSongsAfterItStayAsTheyWere)
     EXPECT_EQ(bytesOf(paths[2]).right(128).mid(93, 4), "1999");
     EXPECT_TRUE(window->isEnabled());
 }
+
+// The boxes come prefilled and ticked from the first song: changing only the album would also
+// set every song's artist and year. The question says so before anything happens.
+TEST_F(MassRetagFlowTest, TheQuestionSaysWhatWillBeSetAndNoKeepsTheWindowOpen)
+{
+    auto window = start();
+    ASSERT_NE(openWholeDatabase(*window, {0, 1, 2}), nullptr);
+    whenOpen(*window, [](MassRetagWindow& retag) {
+        QLineEdit* album = retag.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        album->setFocus();
+        QTest::keyClicks(album, QStringLiteral("Gold"));
+    });
+    act(*window, "Massretagger1")->trigger();
+
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].kind, Dialogs::Kind::Confirmation);
+    EXPECT_EQ(dialogs.messages()[0].text,
+              "Set Artist, Album, Year of 3 songs?\n\nArtist: Abba\nAlbum: Gold\nYear: 1999");
+    EXPECT_TRUE(stillOpen) << "No goes back to the window";
+    EXPECT_FALSE(timer(*window, "Massrename")->isActive());
+}
+
+// "Undo last re-tag" of the Utility menu: enabled once there is a run to take back, puts back
+// every row and tag, skips a song whose file changed since and says so, and is disabled again.
+TEST_F(MassRetagFlowTest, UndoThroughTheMenuPutsBackRowsAndTagsButNotAFileChangedSince)
+{
+    auto window = start();
+    ListWindow* list = openWholeDatabase(*window, {0, 1, 2});
+    ASSERT_NE(list, nullptr);
+    QAction* undo = act(*window, "Undolastretag1");
+    EXPECT_EQ(undo->text(), "Undo last re-tag");
+    EXPECT_FALSE(undo->isEnabled());
+    QList<QByteArray> before;
+    for (const QString& path : paths)
+        before << bytesOf(path);
+
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    whenOpen(*window, [](MassRetagWindow& retag) {
+        retag.checkBox(0)->setChecked(false);
+        retag.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("2024"));
+    });
+    act(*window, "Massretagger1")->trigger();
+    tick(*window, "Massrename");
+    EXPECT_EQ(listYear(list, 1), "2024");
+    EXPECT_TRUE(undo->isEnabled());
+    // Another program writes the second song's tag meanwhile.
+    QByteArray theirs = bytesOf(paths[1]);
+    theirs[theirs.size() - 128 + 33] = 'X';
+    writeTestFile(paths[1], theirs);
+
+    dialogs.clear();
+    undo->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString said = dialogs.messages()[0].text;
+    EXPECT_EQ(dialogs.messages()[0].kind, Dialogs::Kind::Information);
+    EXPECT_TRUE(said.startsWith("The last re-tag is undone: 2 songs are as they were before."))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(paths[1] + ": the file was changed since the re-tag"))
+        << said.toStdString();
+    EXPECT_EQ(listYear(list, 0), "1999");
+    EXPECT_EQ(listYear(list, 1), "2024");
+    EXPECT_EQ(listYear(list, 2), "1999");
+    EXPECT_EQ(bytesOf(paths[0]), before[0]);
+    EXPECT_EQ(bytesOf(paths[1]), theirs);
+    EXPECT_EQ(bytesOf(paths[2]), before[2]);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// ---- A run killed half-way, met at the next start ----
+
+struct StartCase
+{
+    const char* name;
+    int choice; // of "Roll back", "Complete"
+    bool changed;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MassRetagKilledRun : public MassRetagFlowTest, public ::testing::WithParamInterface<StartCase>
+{};
+
+TEST_P(MassRetagKilledRun, TheStartAsksAndRollsBackOrCompletes)
+{
+    const QByteArray tagged = bytesOf(paths[0]);
+    ASSERT_TRUE(killRetagAfter(home.path(), {"retag", "--ids", "1,2,3", "--year", "2024"}, 1));
+    ASSERT_EQ(bytesOf(paths[1]).right(128).mid(93, 4), "2024") << "killed after two tags";
+
+    dialogs.queueChoice(GetParam().choice);
+    auto window = start();
+    EXPECT_TRUE(act(*window, "Undolastretag1")->isEnabled()) << "a roll back is offered";
+    tick(*window, "OtherThingsTimer");
+    const QList<ScriptedDialogs::Record> asked = dialogs.records(ScriptedDialogs::Call::Choose);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, "The last mass re-tag of 3 songs was stopped before its end. Roll it "
+                             "back, so that every song is as it was before, or complete it?");
+    EXPECT_EQ(asked[0].detail, "Roll back|Complete");
+
+    ListWindow* list = openWholeDatabase(*window, {});
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listYear(list, i), GetParam().changed ? "2024" : "1999");
+        if (GetParam().changed) {
+            EXPECT_EQ(bytesOf(paths[i]).right(128).mid(93, 4), "2024");
+        } else {
+            EXPECT_EQ(bytesOf(paths[i]), tagged);
+        }
+    }
+    EXPECT_EQ(act(*window, "Undolastretag1")->isEnabled(), GetParam().changed)
+        << "a completed run can still be undone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MassRetagKilledRun,
+                         ::testing::Values(StartCase{"roll back", 0, false},
+                                           StartCase{"complete", 1, true}),
+                         RowName());
 
 } // namespace

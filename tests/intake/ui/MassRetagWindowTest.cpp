@@ -124,7 +124,10 @@ TEST_F(MassRetagWindowTest, RetagIsRefusedWithoutATickOrWithATickedGenreUnchosen
     EXPECT_EQ(window.result(), QDialog::Rejected);
 
     genre()->setCurrentText(QStringLiteral("Jazz"));
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
     clickRetag();
+    ASSERT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(dialogs.messages()[2].kind, Dialogs::Kind::Confirmation);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.isVisible());
 }

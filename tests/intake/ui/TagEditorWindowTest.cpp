@@ -7,6 +7,7 @@
 #include "intake/GenreLists.h"
 #include "intake/TaggedFixture.h"
 #include "lists/ListEntry.h"
+#include "testsupport/CaseNames.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/TempHome.h"
 
@@ -489,5 +490,47 @@ TEST_F(TagEditorSaveTest, TagThatCannotBeWrittenIsReportedAfterTheRowChanged)
     EXPECT_EQ(m_dialogs.messages().first().kind, Dialogs::Kind::Error);
     EXPECT_TRUE(m_dialogs.messages().first().text.contains(m_path));
 }
+
+// The status line under the editor says what a save did to the table and to the file.
+struct StatusCase
+{
+    const char* name;
+    const char* fixture; // of tests/data/id3v1
+    const char* status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TagEditorStatusTest : public TagEditorSaveTest,
+                            public ::testing::WithParamInterface<StatusCase>
+{};
+
+TEST_P(TagEditorStatusTest, SaveSaysWhatBecameOfTheFile)
+{
+    submit(addSong(fileBytes(testDataPath(QString::fromLatin1(GetParam().fixture)))));
+    EXPECT_TRUE(label("StatusLabel").isEmpty());
+    retype("Edit2", QStringLiteral("Holy Night"));
+    clickSave();
+
+    EXPECT_EQ(row().title, "Holy Night");
+    EXPECT_EQ(label("StatusLabel"), QString::fromLatin1(GetParam().status));
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    submit(addSong());
+    EXPECT_EQ(label("StatusLabel"), QString::fromLatin1(GetParam().status))
+        << "the refresh after a save loads a song; the status stays";
+    retype("Edit4", QStringLiteral("Live"));
+    EXPECT_TRUE(label("StatusLabel").isEmpty()) << "editing again clears it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TagEditorStatusTest,
+    ::testing::Values(StatusCase{"tagged file", "id3v1/tagged.mp3",
+                                 "the song table and the file's tag changed"},
+                      StatusCase{"file without a tag", "id3v1/untagged.mp3",
+                                 "the song table changed; the file has no tag to change"}),
+    RowName());
 
 } // namespace
