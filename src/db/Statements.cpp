@@ -386,7 +386,7 @@ QStringList settings()
 
 QStringList createTables()
 {
-    return {QStringLiteral("create table if not exists run (kind text not null, spec text not "
+    return {QStringLiteral("create table if not exists run (kind text not null, wanted text not "
                            "null, total integer not null, finished integer not null default 0)"),
             QStringLiteral("create table if not exists song (seq integer primary key, id text not "
                            "null, batch integer not null, journaled integer not null default 0, "
@@ -408,7 +408,7 @@ QString deleteSongs()
 
 QString insertRun()
 {
-    return QStringLiteral("insert into run (kind, spec, total) values (?, ?, ?)");
+    return QStringLiteral("insert into run (kind, wanted, total) values (?, ?, ?)");
 }
 
 QString insertSong()
@@ -435,7 +435,7 @@ QString finishRun()
 
 QString selectRun()
 {
-    return QStringLiteral("select kind, spec, total, finished from run");
+    return QStringLiteral("select kind, wanted, total, finished from run");
 }
 
 QString selectSongs()

@@ -119,7 +119,7 @@ QStringList settings();
 QStringList createTables();
 QString deleteRuns();
 QString deleteSongs();
-// kind, spec, total
+// kind, wanted, total
 QString insertRun();
 // seq, id, batch
 QString insertSong();

@@ -226,7 +226,7 @@ Result run(SongDatabase& database, const QString& home, const QStringList& ids,
     RetagJournal journal(home);
     if (const auto previous = journal.run(); previous && !previous->finished)
         throw TamboroError(unfinishedText());
-    journal.begin(change.kind, change.spec, ids, batchSize);
+    journal.begin(change.kind, change.wanted, ids, batchSize);
     Result result = continueRun(database, journal, change, progress, sink);
     result.total = int(ids.size());
     return result;

@@ -52,7 +52,7 @@ using SongSink = std::function<void(const SongReport& song)>;
 struct Change
 {
     QString kind;
-    QJsonObject spec{};
+    QJsonObject wanted{};
     std::function<QString(const QString& id)> statement;
     TagSave::TagValues tag{};
     // Whether a song whose tag cannot be written keeps its new row (the editor's save) rather

@@ -21,23 +21,23 @@ std::array<std::optional<QString>*, 5> fieldsOf(Values& values)
     return {&values.artist, &values.genre, &values.album, &values.comment, &values.year};
 }
 
-QJsonObject specOf(Values values)
+QJsonObject wantedOf(Values values)
 {
-    QJsonObject spec;
+    QJsonObject wanted;
     const auto fields = fieldsOf(values);
     for (size_t i = 0; i < fields.size(); ++i) {
         if (*fields[i])
-            spec.insert(QLatin1String(fieldNames[i]), **fields[i]);
+            wanted.insert(QLatin1String(fieldNames[i]), **fields[i]);
     }
-    return spec;
+    return wanted;
 }
 
-Values valuesOf(const QJsonObject& spec)
+Values valuesOf(const QJsonObject& wanted)
 {
     Values values;
     const auto fields = fieldsOf(values);
     for (size_t i = 0; i < fields.size(); ++i) {
-        const QJsonValue value = spec.value(QLatin1String(fieldNames[i]));
+        const QJsonValue value = wanted.value(QLatin1String(fieldNames[i]));
         if (value.isString())
             *fields[i] = value.toString();
     }
@@ -71,7 +71,7 @@ JournaledRetag::Change change(const Values& values)
 {
     JournaledRetag::Change change;
     change.kind = QStringLiteral("retag");
-    change.spec = specOf(values);
+    change.wanted = wantedOf(values);
     change.statement = [values](const QString& id) { return statement(id, values); };
     // The chosen fields go into the tag; the others keep what the file holds.
     change.tag.artist = values.artist;
@@ -100,8 +100,8 @@ Result run(SongDatabase& database, const QString& home, const QStringList& ids,
 JournaledRetag::Change changeOf(const RetagJournal::Run& run)
 {
     if (run.kind == QLatin1String("edit"))
-        return TagSave::change(TagSave::fieldsOf(run.spec));
-    return change(valuesOf(run.spec));
+        return TagSave::change(TagSave::fieldsOf(run.wanted));
+    return change(valuesOf(run.wanted));
 }
 
 } // namespace MassRetag

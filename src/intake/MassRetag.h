@@ -37,7 +37,8 @@ using Result = JournaledRetag::Result;
 using Progress = JournaledRetag::Progress;
 using SongSink = JournaledRetag::SongSink;
 
-// The journal's change for `values`: its statement, tag values and the spec kept to complete it.
+// The journal's change for `values`: its statement, tag values and what it sets, kept to complete
+// it.
 JournaledRetag::Change change(const Values& values);
 
 // Changes the songs `ids` in this order, in batches (JournaledRetag::run): each batch's rows are

@@ -45,7 +45,7 @@ std::optional<RetagJournal::Run> runOf(QSqlQuery& query)
         return std::nullopt;
     RetagJournal::Run run;
     run.kind = query.value(0).toString();
-    run.spec = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
+    run.wanted = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
     run.total = query.value(2).toInt();
     run.finished = query.value(3).toInt() != 0;
     return run;
@@ -189,7 +189,7 @@ QList<RetagJournal::Entry> RetagJournal::entries()
     return entries;
 }
 
-void RetagJournal::begin(const QString& kind, const QJsonObject& spec, const QStringList& ids,
+void RetagJournal::begin(const QString& kind, const QJsonObject& wanted, const QStringList& ids,
                          int batchSize)
 {
     const int size = std::max(1, batchSize);
@@ -198,7 +198,7 @@ void RetagJournal::begin(const QString& kind, const QJsonObject& spec, const QSt
         m_connection->exec(Statements::Journal::deleteSongs());
         m_connection->exec(
             Statements::Journal::insertRun(),
-            {kind, QJsonDocument(spec).toJson(QJsonDocument::Compact), int(ids.size())});
+            {kind, QJsonDocument(wanted).toJson(QJsonDocument::Compact), int(ids.size())});
         QSqlQuery insert(m_connection->db());
         insert.prepare(Statements::Journal::insertSong());
         for (int seq = 0; seq < ids.size(); ++seq) {

@@ -29,9 +29,9 @@ class RetagJournal
 public:
     struct Run
     {
-        QString kind;     // "retag" or "edit"
-        QJsonObject spec; // what the run sets, for completing it
-        int total = 0;    // songs in the run
+        QString kind;       // "retag" or "edit"
+        QJsonObject wanted; // what the run sets, for completing it
+        int total = 0;      // songs in the run
         bool finished = false;
     };
 
@@ -66,7 +66,8 @@ public:
     QList<Entry> entries();
 
     // A new run over `ids` in batches of `batchSize`; whatever the journal held goes.
-    void begin(const QString& kind, const QJsonObject& spec, const QStringList& ids, int batchSize);
+    void begin(const QString& kind, const QJsonObject& wanted, const QStringList& ids,
+               int batchSize);
     // The old state of the entries of one batch, committed at once.
     void recordBefore(const QList<Entry>& batch);
     // What the run left in the files of a batch that was committed to the song table.

@@ -108,7 +108,7 @@ JournaledRetag::Change change(const Fields& fields)
 {
     JournaledRetag::Change change;
     change.kind = QStringLiteral("edit");
-    change.spec = QJsonObject{
+    change.wanted = QJsonObject{
         {QStringLiteral("id"), fields.id},       {QStringLiteral("artist"), fields.artist},
         {QStringLiteral("title"), fields.title}, {QStringLiteral("filename"), fields.filename},
         {QStringLiteral("album"), fields.album}, {QStringLiteral("comment"), fields.comment},
@@ -124,10 +124,10 @@ JournaledRetag::Change change(const Fields& fields)
     return change;
 }
 
-Fields fieldsOf(const QJsonObject& spec)
+Fields fieldsOf(const QJsonObject& wanted)
 {
-    const auto text = [&spec](const char* name) {
-        return spec.value(QLatin1String(name)).toString();
+    const auto text = [&wanted](const char* name) {
+        return wanted.value(QLatin1String(name)).toString();
     };
     Fields fields;
     fields.id = text("id");

@@ -84,7 +84,7 @@ Result save(UQuery& update, const QString& home, const Fields& fields);
 
 // The journal's change of a save of `fields`, and the fields back from what it keeps.
 JournaledRetag::Change change(const Fields& fields);
-Fields fieldsOf(const QJsonObject& spec);
+Fields fieldsOf(const QJsonObject& wanted);
 
 // The text the user is shown when the tag could not be written; empty otherwise.
 QString failureText(const Fields& fields, const Result& result);
