@@ -35,7 +35,7 @@ Commands:
                                    at the first song whose tag cannot be written: that song
                                    and those after it stay unchanged, and the exit code is 1.
                                    The songs' rows and tags as they were are kept in the
-                                   journal retag-journal.db of the home first, for undo
+                                   journal retag-journal of the home first, for undo
   undo [--json] [--complete]       take back the last retag or edit: every row and tag it
                                    changed is put back as it was. A song whose file was
                                    changed since (its tags or size are not what the run

@@ -76,6 +76,13 @@ QString selectByIds(const QStringList& ids)
     return QStringLiteral("select * from tamboro where ") + idTerms(ids);
 }
 
+QString selectTagsByIds(const QStringList& ids)
+{
+    return QStringLiteral("select ID, artist, title, genre, filename, album, comment, syear from "
+                          "tamboro where ") +
+           idTerms(ids);
+}
+
 QString selectHardDiskSongs()
 {
     return QStringLiteral("select * from tamboro where location like \"%!\"");
@@ -295,6 +302,12 @@ QString updateRetag(const QString& id, const QStringList& assignments)
            QStringLiteral("\nwhere ID=") + number(id);
 }
 
+QString updateRetagIds(const QStringList& ids, const QStringList& assignments)
+{
+    return QStringLiteral("update tamboro\nset \n") + assignments.join(QStringLiteral("\n, \n")) +
+           QStringLiteral("\nwhere ") + idTerms(ids);
+}
+
 QString updatePlayed(qint64 played, const QString& id)
 {
     return QStringLiteral("update tamboro set Played=%1 where ID=").arg(played) + number(id);
@@ -376,75 +389,5 @@ QString selectByFilename(const QString& filename)
 {
     return QStringLiteral("select * from tamboro where filename = ") + quoted(filename);
 }
-
-namespace Journal {
-
-QStringList settings()
-{
-    return {QStringLiteral("pragma journal_mode=wal"), QStringLiteral("pragma synchronous=normal")};
-}
-
-QStringList createTables()
-{
-    return {QStringLiteral("create table if not exists run (kind text not null, wanted text not "
-                           "null, total integer not null, finished integer not null default 0)"),
-            QStringLiteral("create table if not exists song (seq integer primary key, id text not "
-                           "null, batch integer not null, journaled integer not null default 0, "
-                           "done integer not null default 0, has_row integer, artist text, title "
-                           "text, genre text, filename text, album text, comment text, syear "
-                           "text, path text, old_size integer, old_v1 blob, old_v2 blob, "
-                           "new_size integer, new_v1 blob, new_v2 blob)")};
-}
-
-QString deleteRuns()
-{
-    return QStringLiteral("delete from run");
-}
-
-QString deleteSongs()
-{
-    return QStringLiteral("delete from song");
-}
-
-QString insertRun()
-{
-    return QStringLiteral("insert into run (kind, wanted, total) values (?, ?, ?)");
-}
-
-QString insertSong()
-{
-    return QStringLiteral("insert into song (seq, id, batch) values (?, ?, ?)");
-}
-
-QString recordBefore()
-{
-    return QStringLiteral("update song set journaled=1, has_row=?, artist=?, title=?, genre=?, "
-                          "filename=?, album=?, comment=?, syear=?, path=?, old_size=?, old_v1=?, "
-                          "old_v2=? where seq=?");
-}
-
-QString recordAfter()
-{
-    return QStringLiteral("update song set done=1, new_size=?, new_v1=?, new_v2=? where seq=?");
-}
-
-QString finishRun()
-{
-    return QStringLiteral("update run set finished=1");
-}
-
-QString selectRun()
-{
-    return QStringLiteral("select kind, wanted, total, finished from run");
-}
-
-QString selectSongs()
-{
-    return QStringLiteral("select seq, id, batch, journaled, done, has_row, artist, title, genre, "
-                          "filename, album, comment, syear, path, old_size, old_v1, old_v2, "
-                          "new_size, new_v1, new_v2 from song order by seq");
-}
-
-} // namespace Journal
 
 } // namespace Statements

@@ -22,6 +22,9 @@ QString selectAll(); // base query of a whole-database window
 QString selectAllById();
 QString selectTopPlayed();
 QString selectByIds(const QStringList& ids); // ID="17" form
+// The columns a tag editor's save or a mass re-tag changes, with ID and file name, of the rows
+// `ids` (ID="17" form): what a re-tag keeps to undo itself.
+QString selectTagsByIds(const QStringList& ids);
 QString selectHardDiskSongs();
 // The existence check needs only these two columns of the hard-disk songs.
 QString selectHardDiskIdsAndFilenames();
@@ -87,6 +90,8 @@ QString updateTags(const QString& id, const Song& song);
 // on a line of its own and a line ", " between two.
 QString retagAssignment(const QString& column, const QString& value);
 QString updateRetag(const QString& id, const QStringList& assignments);
+// The same assignments for many rows at once, the IDs in the ID="17" form of selectByIds().
+QString updateRetagIds(const QStringList& ids, const QStringList& assignments);
 QString updatePlayed(qint64 played, const QString& id);       // ID=17 form
 QString updatePlayedQuoted(qint64 played, const QString& id); // ID="17" form
 QString deleteByFilename(const QString& filename);
@@ -110,27 +115,5 @@ QString countConverted();
 QString selectShareSearch(const QString& foldedArtist, const QString& foldedTitle);
 // The rows whose stored file name is exactly `filename` (stored form), with its letter case.
 QString selectByFilename(const QString& filename);
-
-// ---- The re-tag journal ----
-// A small SQLite file of its own beside the song table (RetagJournal), in the engine's own
-// dialect with bound values ("?"), not the song table's: it holds bytes of tags.
-namespace Journal {
-QStringList settings();
-QStringList createTables();
-QString deleteRuns();
-QString deleteSongs();
-// kind, wanted, total
-QString insertRun();
-// seq, id, batch
-QString insertSong();
-// has_row, artist, title, genre, filename, album, comment, syear, path, old_size, old_v1,
-// old_v2, seq
-QString recordBefore();
-// new_size, new_v1, new_v2, seq
-QString recordAfter();
-QString finishRun();
-QString selectRun();
-QString selectSongs();
-} // namespace Journal
 
 } // namespace Statements

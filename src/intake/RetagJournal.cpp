@@ -1,132 +1,219 @@
 #include "intake/RetagJournal.h"
 
-#include "db/Statements.h"
 #include "platform/Errors.h"
 #include "platform/Home.h"
 
-#include <QAtomicInt>
+#include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-const QString journalName = QStringLiteral("retag-journal.db");
+const QString journalName = QStringLiteral("retag-journal");
 const QString lockName = QStringLiteral("retag-journal.lock");
 
-QString nextConnectionName()
+// The file is a header and a sequence of records, each appended with one write: its payload's
+// length, a checksum of it, the payload. A record cut short by a kill (or a disk that filled)
+// fails the length or the checksum; it and anything after it are not part of the journal.
+constexpr char magic[4] = {'T', '3', 'R', 'J'};
+constexpr quint32 formatVersion = 1;
+constexpr qint64 headerSize = 8;
+constexpr qint64 recordHeaderSize = 8;
+// A batch of 500 songs with ID3v2 tags of a few kilobytes is well below this; a larger length
+// can only be damage.
+constexpr quint32 maxRecordSize = 256u << 20;
+
+enum class Kind : quint8 { Run = 1, Before = 2, After = 3, Finish = 4 };
+
+constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
+
+[[noreturn]] void failWrite(const QString& why)
 {
-    static QAtomicInt counter;
-    return QStringLiteral("retag-journal-%1").arg(counter.fetchAndAddRelaxed(1));
+    throw EDatabaseError(QStringLiteral("The re-tag journal cannot be written: %1").arg(why));
 }
 
-[[noreturn]] void fail(const QSqlError& error)
+quint32 checksum(QByteArrayView payload)
 {
-    throw EDatabaseError(
-        QStringLiteral("The re-tag journal cannot be written: %1").arg(error.text()));
+    // FNV-1a over eight bytes at a time: enough to tell a torn or stale record, and cheap over
+    // the megabytes of a large run.
+    quint64 hash = 14695981039346656037ull;
+    const qsizetype words = payload.size() / 8;
+    for (qsizetype i = 0; i < words; ++i) {
+        quint64 word = 0;
+        std::memcpy(&word, payload.data() + i * 8, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    for (qsizetype i = words * 8; i < payload.size(); ++i)
+        hash = (hash ^ quint8(payload[i])) * 1099511628211ull;
+    return quint32(hash ^ hash >> 32);
 }
 
-QVariant blob(const QByteArray& bytes)
+struct Contents
 {
-    return bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes);
+    std::optional<RetagJournal::Run> run;
+    int batchSize = 1;
+    QStringList ids;
+    std::map<int, RetagJournal::Entry> changed; // by seq: entries with a Before or After record
+    qint64 validLength = 0;                     // where the last whole record ends
+};
+
+void readRow(QDataStream& in, RetagJournal::Entry& e)
+{
+    for (QString* text : {&e.row.artist, &e.row.title, &e.row.genre, &e.row.filename, &e.row.album,
+                          &e.row.comment, &e.row.year})
+        in >> *text;
+}
+
+// Reads the songs of a Before or After record into copies of their entries, which replace the
+// entries only when the whole record reads.
+template <typename Read> bool readSongs(QDataStream& in, Contents& contents, const Read& read)
+{
+    qint32 count = 0;
+    in >> count;
+    std::vector<std::pair<int, RetagJournal::Entry>> songs;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        qint32 seq = 0;
+        in >> seq;
+        const auto kept = contents.changed.find(seq);
+        RetagJournal::Entry& e =
+            songs
+                .emplace_back(seq,
+                              kept != contents.changed.end() ? kept->second : RetagJournal::Entry())
+                .second;
+        read(in, e);
+    }
+    if (in.status() != QDataStream::Ok || !contents.run)
+        return false;
+    for (auto& [seq, e] : songs)
+        contents.changed[seq] = std::move(e);
+    return true;
+}
+
+// Applies one record's payload; false when it does not read as one. The songs of Before and
+// After records are read only `withSongs`.
+bool apply(QByteArrayView record, Contents& contents, bool withSongs)
+{
+    if (record.isEmpty())
+        return false;
+    const Kind kind = Kind(quint8(record.front()));
+    if (!withSongs && (kind == Kind::Before || kind == Kind::After))
+        return contents.run.has_value();
+    const QByteArray payload = QByteArray::fromRawData(record.data(), record.size());
+    QDataStream in(payload);
+    in.setVersion(streamVersion);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.skipRawData(1);
+    switch (kind) {
+    case Kind::Run: {
+        RetagJournal::Run run;
+        QByteArray wanted;
+        qint32 batchSize = 0;
+        in >> run.kind >> wanted >> batchSize >> contents.ids;
+        run.wanted = QJsonDocument::fromJson(wanted).object();
+        run.total = int(contents.ids.size());
+        contents.run = run;
+        contents.batchSize = std::max(1, int(batchSize));
+        contents.changed.clear();
+        break;
+    }
+    case Kind::Before:
+        return readSongs(in, contents, [](QDataStream& in, RetagJournal::Entry& e) {
+            e.journaled = true;
+            in >> e.hasRow;
+            readRow(in, e);
+            in >> e.path >> e.before.exists >> e.before.size >> e.before.version1 >>
+                e.before.version2;
+        });
+    case Kind::After:
+        return readSongs(in, contents, [](QDataStream& in, RetagJournal::Entry& e) {
+            e.done = true;
+            in >> e.afterExists >> e.afterSize >> e.afterVersion1 >> e.afterDigest;
+        });
+    case Kind::Finish:
+        if (contents.run)
+            contents.run->finished = true;
+        break;
+    default:
+        return false;
+    }
+    return in.status() == QDataStream::Ok && contents.run.has_value();
+}
+
+// What the journal file holds, up to its last whole record; the songs only `withSongs`. Nothing
+// for a file of another kind or none at all. Throws EInOutError when it exists but cannot be
+// read.
+Contents load(const QString& fileName, bool withSongs)
+{
+    Contents contents;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return contents;
+        throw EInOutError(QStringLiteral("The re-tag journal \"%1\" cannot be read: %2")
+                              .arg(fileName, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < headerSize || !bytes.startsWith(QByteArrayView(magic, 4)))
+        return contents;
+    qint64 at = headerSize;
+    contents.validLength = at;
+    const auto word = [&bytes](qint64 offset) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | quint8(bytes.at(offset + i));
+        return value;
+    };
+    if (word(4) != formatVersion)
+        return {};
+    while (at + recordHeaderSize <= bytes.size()) {
+        const quint32 length = word(at);
+        if (length > maxRecordSize || at + recordHeaderSize + length > bytes.size())
+            break;
+        const QByteArrayView payload(bytes.constData() + at + recordHeaderSize, length);
+        if (checksum(payload) != word(at + 4) || !apply(payload, contents, withSongs))
+            break;
+        at += recordHeaderSize + length;
+        contents.validLength = at;
+    }
+    return contents;
+}
+
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (8 * i) & 0xFF);
+    return bytes;
 }
 
 } // namespace
 
-namespace {
-
-std::optional<RetagJournal::Run> runOf(QSqlQuery& query)
+struct RetagJournal::State
 {
-    if (!query.next())
-        return std::nullopt;
-    RetagJournal::Run run;
-    run.kind = query.value(0).toString();
-    run.wanted = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
-    run.total = query.value(2).toInt();
-    run.finished = query.value(3).toInt() != 0;
-    return run;
-}
-
-} // namespace
-
-// One connection of the engine for the life of the journal object, removed with it.
-class RetagJournal::Connection
-{
-public:
-    explicit Connection(const QString& file)
-        : m_name(nextConnectionName())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        if (!db.open())
-            fail(db.lastError());
-        // A write-ahead log synced at checkpoints: a commit is on the disk for any process that
-        // comes after, however this one ends, without a sync of its own for every batch.
-        QSqlQuery pragma(db);
-        for (const QString& sql : Statements::Journal::settings())
-            pragma.exec(sql);
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-    QSqlQuery exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(db());
-        if (!query.prepare(sql))
-            fail(query.lastError());
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            fail(query.lastError());
-        return query;
-    }
-
-    // Runs `work` as one transaction of the journal: all of it is on the disk, or none.
-    template <typename Work> void transaction(Work&& work)
-    {
-        QSqlDatabase database = db();
-        if (!database.transaction())
-            fail(database.lastError());
-        try {
-            work();
-        } catch (...) {
-            database.rollback();
-            throw;
-        }
-        if (!database.commit())
-            fail(database.lastError());
-    }
-
-    void createTables()
-    {
-        for (const QString& sql : Statements::Journal::createTables())
-            exec(sql);
-    }
-
-private:
-    QString m_name;
+    QString fileName;
+    QFile file;
+    Contents contents;
+    bool withSongs = false; // whether `contents` holds the songs' records
 };
 
 RetagJournal::RetagJournal(const QString& home)
     : m_lock(std::make_unique<QLockFile>(Home::file(home, lockName)))
+    , m_state(std::make_unique<State>())
 {
     if (!m_lock->tryLock(0))
         throw TamboroError(QStringLiteral("Another re-tag or undo is running on this song table; "
                                           "try again when it is over."));
-    m_connection = std::make_unique<Connection>(fileName(home));
-    m_connection->createTables();
+    m_state->fileName = fileName(home);
+    // The songs' records are read when asked for: a new run only needs to know the last one
+    // is over.
+    m_state->contents = load(m_state->fileName, false);
 }
 
 RetagJournal::~RetagJournal() = default;
@@ -138,13 +225,8 @@ QString RetagJournal::fileName(const QString& home)
 
 std::optional<RetagJournal::Run> RetagJournal::peek(const QString& home)
 {
-    if (!QFileInfo(fileName(home)).isFile())
-        return std::nullopt;
     try {
-        // A journal that was never written has no tables yet: that is no run either.
-        Connection connection(fileName(home));
-        QSqlQuery query = connection.exec(Statements::Journal::selectRun());
-        return runOf(query);
+        return load(fileName(home), false).run;
     } catch (const TamboroError&) {
         return std::nullopt;
     }
@@ -152,113 +234,152 @@ std::optional<RetagJournal::Run> RetagJournal::peek(const QString& home)
 
 std::optional<RetagJournal::Run> RetagJournal::run()
 {
-    QSqlQuery query = m_connection->exec(Statements::Journal::selectRun());
-    return runOf(query);
+    return m_state->contents.run;
 }
 
 QList<RetagJournal::Entry> RetagJournal::entries()
 {
-    QSqlQuery query = m_connection->exec(Statements::Journal::selectSongs());
+    if (!m_state->withSongs) {
+        m_state->contents = load(m_state->fileName, true);
+        m_state->withSongs = true;
+    }
+    const Contents& contents = m_state->contents;
     QList<Entry> entries;
-    while (query.next()) {
-        Entry e;
-        int c = 0;
-        e.seq = query.value(c++).toInt();
-        e.id = query.value(c++).toString();
-        e.batch = query.value(c++).toInt();
-        e.journaled = query.value(c++).toInt() != 0;
-        e.done = query.value(c++).toInt() != 0;
-        e.hasRow = query.value(c++).toInt() != 0;
+    if (!contents.run)
+        return entries;
+    entries.reserve(contents.ids.size());
+    for (int seq = 0; seq < contents.ids.size(); ++seq) {
+        const auto changed = contents.changed.find(seq);
+        Entry& e =
+            entries.emplace_back(changed != contents.changed.end() ? changed->second : Entry());
+        e.seq = seq;
+        e.id = contents.ids.at(seq);
         e.row.id = e.id;
-        for (QString* text : {&e.row.artist, &e.row.title, &e.row.genre, &e.row.filename,
-                              &e.row.album, &e.row.comment, &e.row.year})
-            *text = query.value(c++).toString();
-        e.path = query.value(c++).toString();
-        const QVariant oldSize = query.value(c++);
-        e.before.exists = !oldSize.isNull();
-        e.before.size = oldSize.toLongLong();
-        e.before.version1 = query.value(c++).toByteArray();
-        e.before.version2 = query.value(c++).toByteArray();
-        const QVariant newSize = query.value(c++);
-        e.afterExists = !newSize.isNull();
-        e.afterSize = newSize.toLongLong();
-        e.afterVersion1 = query.value(c++).toByteArray();
-        e.afterDigest = query.value(c++).toByteArray();
-        entries << e;
+        e.batch = seq / contents.batchSize;
     }
     return entries;
 }
 
-void RetagJournal::begin(const QString& kind, const QJsonObject& wanted, const QStringList& ids,
-                         int batchSize)
+void RetagJournal::append(const QByteArray& payload)
+{
+    State& state = *m_state;
+    QFile& file = state.file;
+    if (!file.isOpen()) {
+        file.setFileName(state.fileName);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            failWrite(file.errorString());
+        // A record cut short by a kill goes before anything is added after it.
+        const qint64 end = std::max(state.contents.validLength, headerSize);
+        if (state.contents.validLength < headerSize) {
+            QByteArray header(magic, 4);
+            header += littleEndian(formatVersion);
+            if (!file.resize(0) || file.write(header) != header.size())
+                failWrite(file.errorString());
+        } else if (file.size() != end && !file.resize(end)) {
+            failWrite(file.errorString());
+        }
+        state.contents.validLength = end;
+    }
+    const QByteArray record =
+        littleEndian(quint32(payload.size())) + littleEndian(checksum(payload)) + payload;
+    if (!file.seek(state.contents.validLength) || file.write(record) != record.size()) {
+        const QString why = file.errorString();
+        // Whatever part of it went in is cut off again, so the next record follows the last
+        // whole one.
+        file.resize(state.contents.validLength);
+        failWrite(why);
+    }
+    state.contents.validLength += record.size();
+}
+
+namespace {
+
+QByteArray payloadOf(Kind kind, const std::function<void(QDataStream&)>& write = {})
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(streamVersion);
+    // The machine's own order: texts go in as they are held, without a swap of every character.
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8(kind);
+    if (write)
+        write(out);
+    return payload;
+}
+
+} // namespace
+
+QList<RetagJournal::Entry> RetagJournal::begin(const QString& kind, const QJsonObject& wanted,
+                                               const QStringList& ids, int batchSize)
 {
     const int size = std::max(1, batchSize);
-    m_connection->transaction([&] {
-        m_connection->exec(Statements::Journal::deleteRuns());
-        m_connection->exec(Statements::Journal::deleteSongs());
-        m_connection->exec(
-            Statements::Journal::insertRun(),
-            {kind, QJsonDocument(wanted).toJson(QJsonDocument::Compact), int(ids.size())});
-        QSqlQuery insert(m_connection->db());
-        insert.prepare(Statements::Journal::insertSong());
-        for (int seq = 0; seq < ids.size(); ++seq) {
-            insert.addBindValue(seq);
-            insert.addBindValue(ids.at(seq));
-            insert.addBindValue(seq / size);
-            if (!insert.exec())
-                fail(insert.lastError());
-        }
-    });
+    // The new run starts a new file: whatever the journal held goes.
+    m_state->file.close();
+    m_state->contents = Contents();
+    m_state->withSongs = true;
+    append(payloadOf(Kind::Run, [&](QDataStream& out) {
+        out << kind << QJsonDocument(wanted).toJson(QJsonDocument::Compact) << qint32(size) << ids;
+    }));
+    Run run;
+    run.kind = kind;
+    run.wanted = wanted;
+    run.total = int(ids.size());
+    m_state->contents.run = run;
+    m_state->contents.batchSize = size;
+    m_state->contents.ids = ids;
+    return entries();
 }
 
 void RetagJournal::recordBefore(const QList<Entry>& batch)
 {
-    m_connection->transaction([&] {
-        QSqlQuery update(m_connection->db());
-        update.prepare(Statements::Journal::recordBefore());
+    append(payloadOf(Kind::Before, [&](QDataStream& out) {
+        out << qint32(batch.size());
         for (const Entry& e : batch) {
-            update.addBindValue(e.hasRow ? 1 : 0);
+            out << qint32(e.seq) << e.hasRow;
             for (const QString* text : {&e.row.artist, &e.row.title, &e.row.genre, &e.row.filename,
                                         &e.row.album, &e.row.comment, &e.row.year})
-                update.addBindValue(*text);
-            update.addBindValue(e.path);
-            update.addBindValue(e.before.exists ? QVariant(e.before.size)
-                                                : QVariant(QMetaType(QMetaType::LongLong)));
-            update.addBindValue(blob(e.before.version1));
-            update.addBindValue(blob(e.before.version2));
-            update.addBindValue(e.seq);
-            if (!update.exec())
-                fail(update.lastError());
+                out << *text;
+            out << e.path << e.before.exists << e.before.size << e.before.version1
+                << e.before.version2;
         }
-    });
+    }));
+    for (const Entry& e : batch) {
+        Entry& kept = m_state->contents.changed[e.seq];
+        kept = e;
+        kept.journaled = true;
+    }
 }
 
 void RetagJournal::recordAfter(const QList<Entry>& batch)
 {
-    m_connection->transaction([&] {
-        QSqlQuery update(m_connection->db());
-        update.prepare(Statements::Journal::recordAfter());
-        for (const Entry& e : batch) {
-            update.addBindValue(e.afterExists ? QVariant(e.afterSize)
-                                              : QVariant(QMetaType(QMetaType::LongLong)));
-            update.addBindValue(blob(e.afterVersion1));
-            update.addBindValue(blob(e.afterDigest));
-            update.addBindValue(e.seq);
-            if (!update.exec())
-                fail(update.lastError());
-        }
-    });
+    append(payloadOf(Kind::After, [&](QDataStream& out) {
+        out << qint32(batch.size());
+        for (const Entry& e : batch)
+            out << qint32(e.seq) << e.afterExists << e.afterSize << e.afterVersion1
+                << e.afterDigest;
+    }));
+    for (const Entry& e : batch) {
+        Entry& kept = m_state->contents.changed[e.seq];
+        kept.done = true;
+        kept.afterExists = e.afterExists;
+        kept.afterSize = e.afterSize;
+        kept.afterVersion1 = e.afterVersion1;
+        kept.afterDigest = e.afterDigest;
+    }
 }
 
 void RetagJournal::finish()
 {
-    m_connection->exec(Statements::Journal::finishRun());
+    append(payloadOf(Kind::Finish));
+    if (m_state->contents.run)
+        m_state->contents.run->finished = true;
 }
 
 void RetagJournal::clear()
 {
-    m_connection->transaction([&] {
-        m_connection->exec(Statements::Journal::deleteRuns());
-        m_connection->exec(Statements::Journal::deleteSongs());
-    });
+    m_state->file.close();
+    m_state->contents = Contents();
+    m_state->withSongs = true;
+    if (QFileInfo::exists(m_state->fileName) && !QFile::remove(m_state->fileName))
+        failWrite(QStringLiteral("the file %1 cannot be removed").arg(m_state->fileName));
 }

@@ -14,11 +14,13 @@
 class QLockFile;
 
 // The journal of the last change of tags (a mass re-tag, or a save of the tag editor), in the
-// file "retag-journal.db" of the home: a small SQLite file of its own, so that it survives a
-// kill as the song table does and never mixes with the catalogue. Before a batch of songs is
-// changed, their rows as they were and the bytes of their tags are committed to it; once the
-// batch is committed to the song table, what the run left in each file is added. That is
-// enough to undo the run later, and to roll back or complete a run that was killed.
+// file "retag-journal" of the home, apart from the catalogue. Before a batch of songs is
+// changed, their rows as they were and the bytes of their tags are appended to it in one
+// record; once the batch is committed to the song table, what the run left in each file is
+// appended. That is enough to undo the run later, and to roll back or complete a run that was
+// killed: a record a kill cut short is told by its checksum and left out. The records are
+// written, not synced: like the song table's own commits, they survive a kill of the program,
+// and a power cut may lose the last of them.
 //
 // Only one journal object may be open for a home at a time, across processes: the
 // constructor takes the lock file "retag-journal.lock" and throws TamboroError when another
@@ -50,6 +52,8 @@ public:
         QByteArray afterVersion1{}; // ...its ID3v1 block (empty: none)
         QByteArray afterDigest{};   // ...TagSnapshot::digest() of its ID3v2 tag
         bool afterExists = false;
+        // Not kept in the journal: the file started with audio when its snapshot was taken.
+        bool audioFirst = false;
     };
 
     explicit RetagJournal(const QString& home);
@@ -65,9 +69,10 @@ public:
     std::optional<Run> run();
     QList<Entry> entries();
 
-    // A new run over `ids` in batches of `batchSize`; whatever the journal held goes.
-    void begin(const QString& kind, const QJsonObject& wanted, const QStringList& ids,
-               int batchSize);
+    // A new run over `ids` in batches of `batchSize`; whatever the journal held goes. Returns
+    // the run's entries, as entries() would.
+    QList<Entry> begin(const QString& kind, const QJsonObject& wanted, const QStringList& ids,
+                       int batchSize);
     // The old state of the entries of one batch, committed at once.
     void recordBefore(const QList<Entry>& batch);
     // What the run left in the files of a batch that was committed to the song table.
@@ -77,7 +82,9 @@ public:
     void clear();
 
 private:
-    class Connection;
+    struct State;
+    void append(const QByteArray& payload);
+
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<State> m_state;
 };

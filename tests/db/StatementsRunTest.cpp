@@ -121,6 +121,15 @@ const RunCase runCases[] = {
      {"3", "5"},
      -1,
      true},
+    {"selectTagsByIds",
+     [] {
+         return selectTagsByIds({"3", "5", "9"});
+     },
+     nullptr,
+     {SongColumn::ID, SongColumn::Artist, SongColumn::Filename, SongColumn::SYear},
+     {"3|Beatles|D:\\Music\\Beatles - Help.mp3|1965", "5|Doors|E:\\Doors\\Love Street.mp3|1968"},
+     -1,
+     true},
     {"selectHardDiskSongs",
      [] { return selectHardDiskSongs(); },
      nullptr,
@@ -324,6 +333,14 @@ const RunCase runCases[] = {
      {SongColumn::Artist, SongColumn::Album, SongColumn::SYear},
      {"Beatles|Rubber Soul|1966"},
      1},
+    {"updateRetagIds",
+     [] {
+         return updateRetagIds({"3", "5", "9"}, {retagAssignment("album", "Rubber Soul")});
+     },
+     "select * from tamboro where ID=3 or ID=4 or ID=5 order by ID",
+     {SongColumn::Artist, SongColumn::Album},
+     {"Beatles|Rubber Soul", "Cream|Goodbye", "Doors|Rubber Soul"},
+     2},
     {"updatePlayed",
      [] { return updatePlayed(7, "4"); },
      "select * from tamboro order by ID",

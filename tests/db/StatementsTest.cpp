@@ -51,6 +51,12 @@ const CatalogueCase catalogueCases[] = {
          return selectByIds({QStringLiteral("3"), QStringLiteral("17")});
      },
      "select * from tamboro where  ID=\"3\" or  ID=\"17\""},
+    {"tag columns of an ID list",
+     [] {
+         return selectTagsByIds({QStringLiteral("3"), QStringLiteral("17")});
+     },
+     "select ID, artist, title, genre, filename, album, comment, syear from tamboro where  "
+     "ID=\"3\" or  ID=\"17\""},
     {"hard disk", [] { return selectHardDiskSongs(); },
      "select * from tamboro where location like \"%!\""},
     {"duplicate",
@@ -180,6 +186,12 @@ const CatalogueCase catalogueCases[] = {
                              retagAssignment(QStringLiteral("syear"), QStringLiteral("1999"))});
      },
      "update tamboro\nset \nartist=\"Ar\"\n, \nsyear=\"1999\"\nwhere ID=5"},
+    {"mass re-tagger, many songs",
+     [] {
+         return updateRetagIds({QStringLiteral("5"), QStringLiteral("8")},
+                               {retagAssignment(QStringLiteral("album"), QStringLiteral("Al"))});
+     },
+     "update tamboro\nset \nalbum=\"Al\"\nwhere  ID=\"5\" or  ID=\"8\""},
     {"play count", [] { return updatePlayed(4, QStringLiteral("17")); },
      "update tamboro set Played=4 where ID=17"},
     {"play count, whole list", [] { return updatePlayedQuoted(4, QStringLiteral("17")); },

@@ -9,6 +9,7 @@
 #include "db/UQuery.h"
 #include "intake/JournaledRetag.h"
 #include "intake/MassRetag.h"
+#include "intake/RetagJournal.h"
 #include "intake/TagSave.h"
 #include "platform/Errors.h"
 #include "testsupport/CaseNames.h"
@@ -281,9 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MassRetagLeavesTheFile, ::testing::ValuesIn(left
 
 // A file whose tag cannot be written stops the run there: the songs before it are changed in
 // table and tag, it and the songs after it in neither.
+// The files of a batch are written two at a time: songs after the failing one that were
+// written meanwhile get their old tags back.
 TEST_F(MassRetagTest, UnwritableTagStopsTheRunWithEverySongWholeOnEitherSide)
 {
-    const QStringList ids = addTaggedSongs(4);
+    const QStringList ids = addTaggedSongs(24);
     ReadOnlyFile readOnly(paths[2]);
     if (readOnly.stillWritable())
         GTEST_SKIP() << "the file system lets this user write a read-only file";
@@ -294,7 +297,7 @@ TEST_F(MassRetagTest, UnwritableTagStopsTheRunWithEverySongWholeOnEitherSide)
     EXPECT_EQ(result.changed, 2);
     ASSERT_EQ(reports.size(), 3);
     EXPECT_EQ(reports[2].tag, TagOutcome::Failed);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(i);
         const bool changed = i < 2;
         EXPECT_EQ(row(ids[i]).album, changed ? "Gold" : "Fixtures");
@@ -457,6 +460,42 @@ TEST_F(MassRetagTest, UndoPutsBackEveryRowAndEveryByteOfEveryFile)
     }
     EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Nothing);
     EXPECT_THROW(undo(), TamboroError) << "one level: nothing is left to undo";
+}
+
+// A kill in the middle of writing the journal leaves a record cut short: it is not part of the
+// journal, and what comes after the last whole record replaces it.
+TEST_F(MassRetagTest, ARecordCutShortIsLeftOutAndTheRunGoesOnFromTheLastWholeOne)
+{
+    const QStringList ids = addTaggedSongs(3);
+    QList<QByteArray> before;
+    for (const QString& path : std::as_const(paths))
+        before << readFileBytes(path);
+    ASSERT_FALSE(run(ids, Values{.year = QStringLiteral("2020")}, 1).stopped());
+    // The end of the last batch's record of what it left, and the run's end, are lost.
+    const QString journal = RetagJournal::fileName(home.path());
+    const QByteArray whole = readFileBytes(journal);
+    writeTestFile(journal, whole.first(whole.size() - 20));
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Unfinished);
+
+    const JournaledRetag::Result completed =
+        JournaledRetag::complete(db, home.path(), &MassRetag::changeOf);
+    EXPECT_EQ(completed.total, 1) << "only the last song was not done";
+    EXPECT_EQ(completed.changed, 1);
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Undo);
+
+    // Bytes of no record at all after the end change nothing either.
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("\x05\x00\x00\x00garbage", 11));
+    file.close();
+    EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Undo);
+
+    EXPECT_EQ(undo().restored, 3);
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readFileBytes(paths[i]), before[i]);
+        EXPECT_EQ(row(ids[i]).year, "1999");
+    }
 }
 
 // A file changed by someone else since the run keeps that change: its song is skipped, row
