@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -228,6 +229,67 @@ QSqlQuery SongDatabase::execute(const QString& dialectText, bool forwardOnly)
     return query;
 }
 
+void SongDatabase::forEachRow(const QString& dialectText,
+                              const std::function<void(const ColumnText& text)>& row)
+{
+    m_monitor.record(dialectText);
+    const DialectStatement statement = SqlDialect::translate(dialectText);
+    QSqlDatabase db = connection();
+    for (const QString& table : statement.tables)
+        attach(table);
+    sqlite3* engine = nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        engine = *static_cast<sqlite3* const*>(handle.constData());
+    if (!engine)
+        throw EDatabaseError(QStringLiteral("The song table is not open"));
+
+    const bool bound = statement.values.size() <= maxBoundValues;
+    const QByteArray sql = (bound ? statement.parameterizedSql : statement.sql).toUtf8();
+    const auto fail = [engine] {
+        const int code = sqlite3_extended_errcode(engine);
+        const QString text = QString::fromUtf8(sqlite3_errmsg(engine));
+        if ((code & 0xFF) == SQLITE_BUSY)
+            throw EDatabaseError(QStringLiteral("Another Tamboro 3 is writing the catalogue and "
+                                                "did not finish in time; try again when it has "
+                                                "finished (%1)")
+                                     .arg(text));
+        throw EDatabaseError(text);
+    };
+    const QString key = bound ? statement.parameterizedSql : QString();
+    if (m_rowsStatement && (key.isEmpty() || key != m_rowsSql)) {
+        sqlite3_finalize(m_rowsStatement);
+        m_rowsStatement = nullptr;
+    }
+    if (!m_rowsStatement) {
+        if (sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &m_rowsStatement,
+                               nullptr) != SQLITE_OK)
+            fail();
+        m_rowsSql = key;
+    }
+    sqlite3_stmt* compiled = m_rowsStatement;
+    // Reset however the reading ends, so that the statement holds no read of the table.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(compiled, &sqlite3_reset);
+    for (qsizetype i = 0; bound && i < statement.values.size(); ++i) {
+        const QString& value = statement.values.at(i);
+        if (sqlite3_bind_text16(compiled, int(i + 1), value.utf16(), int(value.size() * 2),
+                                SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+    }
+    const ColumnText text = [compiled](int column) {
+        const void* data = sqlite3_column_text16(compiled, column);
+        if (!data)
+            return QString();
+        return QString(static_cast<const QChar*>(data),
+                       sqlite3_column_bytes16(compiled, column) / 2);
+    };
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(compiled)) == SQLITE_ROW)
+        row(text);
+    if (step != SQLITE_DONE)
+        fail();
+}
+
 void SongDatabase::recycle(QSqlQuery&& query)
 {
     if (!isConnected() || query.lastQuery().isEmpty() ||
@@ -242,6 +304,11 @@ void SongDatabase::recycle(QSqlQuery&& query)
 
 void SongDatabase::closeConnection()
 {
+    if (m_rowsStatement) {
+        sqlite3_finalize(m_rowsStatement);
+        m_rowsStatement = nullptr;
+        m_rowsSql.clear();
+    }
     for (SongQuery* query : std::as_const(m_queries))
         query->close();
     m_prepared.clear();

@@ -14,6 +14,7 @@
 #include <memory>
 
 class SongQuery;
+struct sqlite3_stmt;
 
 // The connection to the song table "tamboro.db" of a home folder. A statement's table name T
 // stands for the song table inside the file T.db of the home ("converted" is converted.db);
@@ -39,6 +40,13 @@ public:
     // Translates a statement of our dialect, attaches the files it names and runs it.
     // Throws EDatabaseError with the engine's text when the engine refuses it.
     QSqlQuery execute(const QString& dialectText, bool forwardOnly = true);
+
+    // A select of our dialect run as execute() runs it, its rows handed to `row` one by one,
+    // each column read as text by `text(column)` (a NULL as a null QString). For reads of
+    // thousands of rows, where a QSqlQuery's values cost more than the engine's own work.
+    using ColumnText = std::function<QString(int column)>;
+    void forEachRow(const QString& dialectText,
+                    const std::function<void(const ColumnText& text)>& row);
 
     // Hands back a query that execute() gave out, once its caller is done with it: statements
     // that differ only in their values then reuse one compiled form instead of being compiled
@@ -85,6 +93,10 @@ private:
     QSet<QString> m_attached;
     // Compiled statements not in use, by parameterised text (and forward-only mode).
     QHash<QString, QSqlQuery> m_prepared;
+    // forEachRow()'s last statement, compiled: a batch of a re-tag reads its rows with the same
+    // statement as the batch before.
+    QString m_rowsSql;
+    sqlite3_stmt* m_rowsStatement = nullptr;
     QList<SongQuery*> m_queries;
     SqlMonitor m_monitor;
     int m_transactionDepth = 0;

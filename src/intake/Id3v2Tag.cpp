@@ -11,6 +11,7 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/tfilestream.h>
 
 namespace {
@@ -65,14 +66,20 @@ bool startsWithTag(TagLib::FileStream& stream)
 
 bool Id3v2Tag::startsWithAudio(QIODevice& device)
 {
-    unsigned char header[4] = {};
-    if (!device.seek(0) || device.read(reinterpret_cast<char*>(header), 4) != 4)
+    char head[4] = {};
+    return device.seek(0) && device.read(head, 4) == 4 && startsWithAudio(QByteArrayView(head, 4));
+}
+
+bool Id3v2Tag::startsWithAudio(QByteArrayView head)
+{
+    if (head.size() < 4)
         return false;
-    const bool sync = header[0] == 0xFF && (header[1] & 0xE0) == 0xE0;
-    const int version = (header[1] >> 3) & 0x03;    // 1 is reserved
-    const int layer = (header[1] >> 1) & 0x03;      // 0 is reserved
-    const int bitrate = header[2] >> 4;             // 15 is invalid
-    const int sampleRate = (header[2] >> 2) & 0x03; // 3 is reserved
+    const auto byte = [&head](int i) { return static_cast<unsigned char>(head[i]); };
+    const bool sync = byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0;
+    const int version = (byte(1) >> 3) & 0x03;    // 1 is reserved
+    const int layer = (byte(1) >> 1) & 0x03;      // 0 is reserved
+    const int bitrate = byte(2) >> 4;             // 15 is invalid
+    const int sampleRate = (byte(2) >> 2) & 0x03; // 3 is reserved
     return sync && version != 1 && layer != 0 && bitrate != 15 && sampleRate != 3;
 }
 
@@ -86,19 +93,9 @@ std::optional<Id3v2Tag::Fields> Id3v2Tag::read(const QString& fileName)
 
 namespace {
 
-// The change made in place where the tag still fits its place; else the grown tag is handed
-// back with the size of the old one, and nothing is written.
-bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByteArray& grownTag,
-                   qint64& oldTagSize)
+// Puts `values` into `tag`; whether that changed anything.
+bool putValues(TagLib::ID3v2::Tag& tag, const Id3v2Tag::Mirror& values)
 {
-    TagLib::FileStream stream(systemName(fileName).constData(), false);
-    if (!stream.isOpen() || stream.readOnly())
-        throw EInOutError(QStringLiteral("Cannot open \"%1\" for writing").arg(fileName));
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-    TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    if (!tag)
-        return false;
-
     const SingleByteCodePage& page = values.codePage;
     const int width = Id3v1Block::TextWidth;
     bool changed = false;
@@ -111,32 +108,50 @@ bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByt
         set(toTagLib(*wanted));
         changed = true;
     };
-    put(tag->title(), values.title, width, [&](const TagLib::String& t) { tag->setTitle(t); });
-    put(tag->artist(), values.artist, width, [&](const TagLib::String& t) { tag->setArtist(t); });
-    put(tag->album(), values.album, width, [&](const TagLib::String& t) { tag->setAlbum(t); });
-    put(tag->comment(), values.comment, width,
-        [&](const TagLib::String& t) { tag->setComment(t); });
-    const QString currentYear = tag->year() ? QString::number(tag->year()) : QString();
+    put(tag.title(), values.title, width, [&](const TagLib::String& t) { tag.setTitle(t); });
+    put(tag.artist(), values.artist, width, [&](const TagLib::String& t) { tag.setArtist(t); });
+    put(tag.album(), values.album, width, [&](const TagLib::String& t) { tag.setAlbum(t); });
+    put(tag.comment(), values.comment, width, [&](const TagLib::String& t) { tag.setComment(t); });
+    const QString currentYear = tag.year() ? QString::number(tag.year()) : QString();
     const bool sameYear =
         values.year && (values.wholeTexts ? currentYear == values.year->trimmed()
                                           : sameInVersion1(currentYear, *values.year,
                                                            Id3v1Block::YearWidth, page));
     if (values.year && !sameYear) {
         // A year that is no number cannot be a year frame of TagLib: the frame goes.
-        tag->setYear(values.year->trimmed().toUInt());
+        tag.setYear(values.year->trimmed().toUInt());
         changed = true;
     }
     const QString genre = values.genreID ? GenreLists::intake().value(*values.genreID) : QString();
-    if (!genre.isEmpty() && genreNumberOf(fromTagLib(tag->genre())) != *values.genreID) {
-        tag->setGenre(toTagLib(genre));
+    if (!genre.isEmpty() && genreNumberOf(fromTagLib(tag.genre())) != *values.genreID) {
+        tag.setGenre(toTagLib(genre));
         changed = true;
     }
-    if (!changed)
+    return changed;
+}
+
+// 2.3 stays 2.3 (older players read nothing newer); 2.2 and 2.4 are written as 2.4.
+TagLib::ID3v2::Version versionOf(TagLib::ID3v2::Tag& tag)
+{
+    return tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+}
+
+// The change made in place where the tag still fits its place; else the grown tag is handed
+// back with the size of the old one, and nothing is written.
+bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByteArray& grownTag,
+                   qint64& oldTagSize)
+{
+    TagLib::FileStream stream(systemName(fileName).constData(), false);
+    if (!stream.isOpen() || stream.readOnly())
+        throw EInOutError(QStringLiteral("Cannot open \"%1\" for writing").arg(fileName));
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    if (!tag)
+        return false;
+    if (!putValues(*tag, values))
         return true;
 
-    // 2.3 stays 2.3 (older players read nothing newer); 2.2 and 2.4 are written as 2.4.
-    const TagLib::ID3v2::Version version =
-        tag->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    const TagLib::ID3v2::Version version = versionOf(*tag);
     // A tag that no longer fits its place would make TagLib move the audio within the file,
     // and a kill or a full disk on the way would ruin the song. Such a tag is written into a
     // new copy of the file instead, which replaces it only when complete.
@@ -152,6 +167,21 @@ bool mirrorInPlace(const QString& fileName, const Id3v2Tag::Mirror& values, QByt
         throw EInOutError(QStringLiteral("Cannot write the ID3v2 tag of \"%1\"").arg(fileName));
     return true;
 }
+
+// The bytes of a tag read before, standing for a file of another length: TagLib sizes the
+// padding it keeps by the file's length.
+class TagBytesStream : public TagLib::ByteVectorStream
+{
+public:
+    TagBytesStream(const TagLib::ByteVector& tag, long fileLength)
+        : TagLib::ByteVectorStream(tag)
+        , m_fileLength(fileLength)
+    {}
+    long length() override { return m_fileLength; }
+
+private:
+    long m_fileLength;
+};
 
 // The file rewritten with `tag` in place of its first `oldTagSize` bytes.
 void replaceTag(const QString& fileName, const QByteArray& tag, qint64 oldTagSize)
@@ -181,6 +211,26 @@ void replaceTag(const QString& fileName, const QByteArray& tag, qint64 oldTagSiz
 }
 
 } // namespace
+
+std::optional<QByteArray> Id3v2Tag::mirrored(const QByteArray& tag, qint64 fileSize,
+                                             const Mirror& values)
+{
+    TagBytesStream stream(TagLib::ByteVector(tag.constData(), unsigned(tag.size())),
+                          long(fileSize));
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::ID3v2::Tag* parsed = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    if (!parsed || parsed->header()->completeTagSize() != unsigned(tag.size()))
+        return std::nullopt;
+    if (!putValues(*parsed, values))
+        return tag;
+    // A tag left without frames would be taken out of the file, which is mirror()'s to do.
+    if (parsed->isEmpty())
+        return std::nullopt;
+    const TagLib::ByteVector rendered = parsed->render(versionOf(*parsed));
+    if (rendered.size() != unsigned(tag.size()))
+        return std::nullopt;
+    return QByteArray(rendered.data(), qsizetype(rendered.size()));
+}
 
 bool Id3v2Tag::mirror(const QString& fileName, const Mirror& values)
 {

@@ -3,6 +3,7 @@
 #include "intake/Id3v2Reader.h"
 #include "platform/LegacyText.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -46,10 +47,18 @@ struct Mirror
 // what makes a re-tag of thousands of plain files cost no more than their ID3v1 writes. Moves
 // the device's position.
 bool startsWithAudio(QIODevice& device);
+// The same test on the first bytes of a file, read elsewhere (fewer than four: no).
+bool startsWithAudio(QByteArrayView head);
 
 // Writes `values` into the file's ID3v2 tag, keeping its version (2.3 or 2.4) and every other
 // frame, and the ID3v1 tag as it is. Returns false, writing nothing, when the file has no
 // ID3v2 tag. Throws EInOutError when the file cannot be opened or the tag not be written.
 bool mirror(const QString& fileName, const Mirror& values);
+
+// What mirror() would make of `tag`, the whole ID3v2 tag (TagSnapshot) at the start of a file
+// of `fileSize` bytes, without the file: `tag` itself when nothing changes. Nothing when the tag
+// cannot be read or the new one would not have the old one's size; mirror() then does it on the
+// file.
+std::optional<QByteArray> mirrored(const QByteArray& tag, qint64 fileSize, const Mirror& values);
 
 } // namespace Id3v2Tag

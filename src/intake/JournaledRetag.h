@@ -54,6 +54,9 @@ struct Change
     QString kind;
     QJsonObject wanted{};
     std::function<QString(const QString& id)> statement;
+    // Where every song gets the same values: the one update statement of the rows `ids`, which
+    // then stands for `statement` of each.
+    std::function<QString(const QStringList& ids)> batchStatement{};
     TagSave::TagValues tag{};
     // Whether a song whose tag cannot be written keeps its new row (the editor's save) rather
     // than its old one; the run stops there either way.

@@ -51,7 +51,9 @@ QString nothingChosenText()
     return QStringLiteral("You must have at least one parameter selected to change!");
 }
 
-QString statement(const QString& id, const Values& values)
+namespace {
+
+QStringList assignmentsOf(const Values& values)
 {
     QStringList assignments;
     const auto assign = [&](const char* column, const std::optional<QString>& value, bool encode) {
@@ -64,7 +66,14 @@ QString statement(const QString& id, const Values& values)
     assign("album", values.album, true);
     assign("comment", values.comment, true);
     assign("syear", values.year, false);
-    return Statements::updateRetag(id, assignments);
+    return assignments;
+}
+
+} // namespace
+
+QString statement(const QString& id, const Values& values)
+{
+    return Statements::updateRetag(id, assignmentsOf(values));
 }
 
 JournaledRetag::Change change(const Values& values)
@@ -73,6 +82,9 @@ JournaledRetag::Change change(const Values& values)
     change.kind = QStringLiteral("retag");
     change.wanted = wantedOf(values);
     change.statement = [values](const QString& id) { return statement(id, values); };
+    change.batchStatement = [assignments = assignmentsOf(values)](const QStringList& ids) {
+        return Statements::updateRetagIds(ids, assignments);
+    };
     // The chosen fields go into the tag; the others keep what the file holds.
     change.tag.artist = values.artist;
     change.tag.album = values.album;

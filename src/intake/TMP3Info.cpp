@@ -111,6 +111,20 @@ void TMP3Info::readTag(bool keepOpenForWriting)
         throw;
     }
 
+    takeBlock(block);
+}
+
+void TMP3Info::adoptBlock(const QString& filename, const QByteArray& block)
+{
+    m_filename = filename;
+    m_openFile.reset();
+    m_valid = true;
+    m_set = 0;
+    takeBlock(block);
+}
+
+void TMP3Info::takeBlock(const QByteArray& block)
+{
     m_tagIdentifier = Id3v1Block::identifier(block);
     if (!Id3v1Block::hasTag(block)) {
         m_openFile.reset();
@@ -137,14 +151,7 @@ void TMP3Info::save()
         return;
     }
 
-    Id3v1Block::Fields fields;
-    fields.title = m_title;
-    fields.artist = m_artist;
-    fields.album = m_album;
-    fields.year = m_year;
-    fields.comment = m_comment;
-    fields.genreID = m_genreID;
-    const QByteArray block = Id3v1Block::build(fields, m_codePage);
+    const QByteArray block = this->block();
 
     // The file kept open by openForUpdate() is used once; a second save opens it again.
     std::unique_ptr<QFile> kept = std::move(m_openFile);
@@ -169,6 +176,11 @@ void TMP3Info::save()
         return;
     }
 
+    Id3v2Tag::mirror(m_filename, mirror());
+}
+
+Id3v2Tag::Mirror TMP3Info::mirror() const
+{
     Id3v2Tag::Mirror mirror;
     const auto ifSet = [this](Field field, const auto& value) {
         using Value = std::decay_t<decltype(value)>;
@@ -182,7 +194,19 @@ void TMP3Info::save()
     if (m_set & Genre)
         mirror.genreID = m_genreID;
     mirror.codePage = m_codePage;
-    Id3v2Tag::mirror(m_filename, mirror);
+    return mirror;
+}
+
+QByteArray TMP3Info::block() const
+{
+    Id3v1Block::Fields fields;
+    fields.title = m_title;
+    fields.artist = m_artist;
+    fields.album = m_album;
+    fields.year = m_year;
+    fields.comment = m_comment;
+    fields.genreID = m_genreID;
+    return Id3v1Block::build(fields, m_codePage);
 }
 
 void TMP3Info::setArtist(const QString& artist)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "intake/Id3v2Tag.h"
 #include "platform/LegacyText.h"
 
 #include <QByteArray>
@@ -51,6 +52,11 @@ public:
     // would after that.
     void openForUpdate(const QString& filename);
 
+    // Takes the block a caller read from `filename` itself as that file's tag, as a read of the
+    // file would, without touching the file. A save() after it reads and writes the file as
+    // usual; block() gives what it would write.
+    void adoptBlock(const QString& filename, const QByteArray& block);
+
     const QString& artist() const { return m_artist; }
     const QString& title() const { return m_title; }
     const QString& album() const { return m_album; }
@@ -79,6 +85,10 @@ public:
     // error() set, onError()) unless the file exists, the last read found a tag, and the file still
     // ends in one; a refused save writes neither tag.
     void save();
+    // The 128-byte tag save() writes for the current values.
+    QByteArray block() const;
+    // What save() puts into the file's ID3v2 tag: the values set since the last read.
+    Id3v2Tag::Mirror mirror() const;
     // Whether the last save() wrote the ID3v1 tag. When it threw all the same, the failure
     // was the ID3v2 tag's: the file's ID3v1 tag, the one the catalogue goes by, holds the new
     // values.
@@ -103,6 +113,7 @@ signals:
 
 private:
     void readTag(bool keepOpenForWriting);
+    void takeBlock(const QByteArray& block);
     void recordError(const QString& text);
 
     QString m_filename;

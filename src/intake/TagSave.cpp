@@ -6,16 +6,20 @@
 #include "db/TextCodec.h"
 #include "db/UQuery.h"
 #include "intake/GenreLists.h"
+#include "intake/Id3v1Block.h"
 #include "intake/Id3v2Tag.h"
 #include "intake/JournaledRetag.h"
 #include "intake/TMP3Info.h"
 #include "platform/Errors.h"
 #include "platform/Home.h"
+#include "platform/PosixFile.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+
+#include <fcntl.h>
 
 namespace TagSave {
 
@@ -24,8 +28,8 @@ namespace {
 const QString noGenreText =
     QStringLiteral("No genre is chosen. Pick the song's genre; nothing was saved.");
 
-// A file without an ID3v1 tag: its ID3v2 tag, where it has one, gets the values whole.
-Result writeVersion2Only(const QString& filename, const TagValues& values)
+// What the ID3v2 tag of a file without an ID3v1 tag gets: the values whole.
+Id3v2Tag::Mirror wholeMirror(const TagValues& values)
 {
     Id3v2Tag::Mirror mirror;
     mirror.title = values.title;
@@ -37,12 +41,87 @@ Result writeVersion2Only(const QString& filename, const TagValues& values)
         mirror.genreID = *values.genreID;
     mirror.codePage = TMP3Info::defaultCodePage();
     mirror.wholeTexts = true;
-    if (!Id3v2Tag::mirror(filename, mirror))
+    return mirror;
+}
+
+// A file without an ID3v1 tag: its ID3v2 tag, where it has one, gets the values whole.
+Result writeVersion2Only(const QString& filename, const TagValues& values)
+{
+    if (!Id3v2Tag::mirror(filename, wholeMirror(values)))
         return {TagOutcome::LeftAlone, noTagText()};
     return {};
 }
 
+void setValues(TMP3Info& reader, const TagValues& values)
+{
+    if (values.title)
+        reader.setTitle(*values.title);
+    if (values.artist)
+        reader.setArtist(*values.artist);
+    if (values.comment)
+        reader.setComment(*values.comment);
+    if (values.album)
+        reader.setAlbum(*values.album);
+    if (values.year)
+        reader.setYear(*values.year);
+    if (values.genreID)
+        reader.setGenreID(*values.genreID);
+}
+
 } // namespace
+
+std::optional<Result> writeKnownTags(PosixFile& file, const QString& filename,
+                                     const TagSnapshot::Snapshot& before, bool audioFirst,
+                                     const TagValues& values)
+{
+    if (!file.isOpen() || !before.exists)
+        return std::nullopt;
+    const bool version1 = before.version1.size() == Id3v1Block::Size;
+    const bool version2 = !before.version2.isEmpty();
+    // After an ID3v1 tag alone, a file that starts with neither audio nor a tag read: the reader
+    // looks for an ID3v2 tag there itself.
+    if (!version2 && (!version1 || !audioFirst))
+        return std::nullopt;
+
+    TagSnapshot::Snapshot after = before;
+    Id3v2Tag::Mirror mirror = wholeMirror(values);
+    if (version1) {
+        TMP3Info reader;
+        reader.adoptBlock(filename, before.version1);
+        setValues(reader, values);
+        after.version1 = reader.block();
+        mirror = reader.mirror();
+    }
+    if (version2) {
+        std::optional<QByteArray> tag = Id3v2Tag::mirrored(before.version2, before.size, mirror);
+        if (!tag)
+            return std::nullopt;
+        after.version2 = std::move(*tag);
+    }
+
+    Result result;
+    const auto failed = [&] {
+        result.tag = TagOutcome::Failed;
+        result.reason =
+            QStringLiteral("Cannot write the tag of \"%1\": %2").arg(filename, file.error());
+        return result;
+    };
+    if (version1 &&
+        !file.writeAt(after.version1.constData(), Id3v1Block::Size, before.size - Id3v1Block::Size))
+        return failed();
+    result.version1Saved = version1;
+    if (after.version2 != before.version2 &&
+        !file.writeAt(after.version2.constData(), after.version2.size(), 0))
+        return failed();
+    if (!file.close()) {
+        result.version1Saved = false;
+        return failed();
+    }
+    if (!version2)
+        result.onlyBlockSaved = after.version1;
+    result.after = std::move(after);
+    return result;
+}
 
 QString noTagText()
 {
@@ -61,18 +140,7 @@ Result writeTag(const QString& filename, const TagValues& values)
                 return {TagOutcome::LeftAlone, reader.error()};
             return writeVersion2Only(filename, values);
         }
-        if (values.title)
-            reader.setTitle(*values.title);
-        if (values.artist)
-            reader.setArtist(*values.artist);
-        if (values.comment)
-            reader.setComment(*values.comment);
-        if (values.album)
-            reader.setAlbum(*values.album);
-        if (values.year)
-            reader.setYear(*values.year);
-        if (values.genreID)
-            reader.setGenreID(*values.genreID);
+        setValues(reader, values);
         reader.save();
         // Refused although the read found a tag: the file was replaced in between.
         if (!reader.valid())

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "intake/TagSnapshot.h"
+
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class PosixFile;
 class QJsonObject;
 class SongDatabase;
 class UQuery;
@@ -45,6 +48,8 @@ struct Result
     bool version1Saved = false;
     // The ID3v1 block written, when it was the only change to the file (TMP3Info).
     QByteArray onlyBlockSaved{};
+    // The file's tags as the save left them, where known without reading them again.
+    std::optional<TagSnapshot::Snapshot> after{};
 };
 
 // The values a save puts into a file's tag, as typed (not encoded); a field left empty keeps
@@ -61,6 +66,15 @@ struct TagValues
 // `version1Saved` of the result tells whether the ID3v1 tag went in: it may have although the
 // ID3v2 tag then failed.
 Result writeTag(const QString& filename, const TagValues& values);
+
+// writeTag() for a file whose tags were just read as `before` from `file`, open for reading and
+// writing (`audioFirst` as TagSnapshot::take told it): the same bytes go into the file through
+// that descriptor, which is closed, when its new ID3v2 tag keeps the old one's size. The result
+// then holds what the file was left with. Nothing, and nothing written, when it cannot be done
+// so; writeTag() then does it the long way.
+std::optional<Result> writeKnownTags(PosixFile& file, const QString& filename,
+                                     const TagSnapshot::Snapshot& before, bool audioFirst,
+                                     const TagValues& values);
 
 // The text of a LeftAlone tag of a file that has none to change.
 QString noTagText();

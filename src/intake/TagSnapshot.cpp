@@ -2,12 +2,16 @@
 
 #include "intake/Id3v1Block.h"
 #include "intake/Id3v2Reader.h"
+#include "intake/Id3v2Tag.h"
 #include "platform/Errors.h"
+#include "platform/PosixFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
 
 namespace TagSnapshot {
 
@@ -75,22 +79,57 @@ void restoreVersion2(const QString& filename, const QByteArray& old)
 
 } // namespace
 
-Snapshot take(const QString& filename)
+Snapshot take(const QString& filename, bool* audioFirst)
+{
+    // Descriptor calls rather than QFile: an undo or a re-tag takes thousands of these.
+    if (audioFirst)
+        *audioFirst = false;
+    PosixFile file = PosixFile::open(filename, O_RDONLY);
+    if (!file.isOpen()) {
+        if (filename.isEmpty() || file.missing())
+            return {};
+        throw EInOutError(QStringLiteral("Cannot open \"%1\": %2").arg(filename, file.error()));
+    }
+    return take(file, filename, audioFirst);
+}
+
+Snapshot take(PosixFile& file, const QString& filename, bool* audioFirst)
 {
     Snapshot snapshot;
-    if (filename.isEmpty() || !QFileInfo(filename).isFile())
-        return snapshot;
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Cannot open"), file);
+    if (audioFirst)
+        *audioFirst = false;
+    const std::optional<qint64> size = file.regularSize();
+    if (!size)
+        return snapshot; // a folder, a device or a pipe carries no tag
+    const auto readAt = [&](qint64 length, qint64 offset) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        if (file.readAt(bytes.data(), length, offset) != length)
+            throw EInOutError(QStringLiteral("Cannot read \"%1\": %2")
+                                  .arg(filename, file.error().isEmpty()
+                                                     ? QStringLiteral("the file ended early")
+                                                     : file.error()));
+        return bytes;
+    };
     snapshot.exists = true;
-    snapshot.size = file.size();
+    snapshot.size = *size;
     if (snapshot.size >= Id3v1Block::Size) {
-        const QByteArray block = Id3v1Block::readTagBlock(file, filename);
+        QByteArray block = readAt(Id3v1Block::Size, snapshot.size - Id3v1Block::Size);
         if (Id3v1Block::hasTag(block))
-            snapshot.version1 = block;
+            snapshot.version1 = std::move(block);
     }
-    snapshot.version2 = readVersion2(file);
+    if (snapshot.size < Id3v2Reader::HeaderSize)
+        return snapshot;
+    const QByteArray header = readAt(Id3v2Reader::HeaderSize, 0);
+    if (audioFirst)
+        *audioFirst = Id3v2Tag::startsWithAudio(header);
+    const std::optional<qsizetype> body = Id3v2Reader::bodySize(header);
+    if (!body)
+        return snapshot;
+    // A 2.4 tag may close with a footer of another ten bytes (flag bit 4).
+    const qsizetype footer = header.at(3) == 4 && (header.at(5) & 0x10) ? 10 : 0;
+    const qint64 whole = Id3v2Reader::HeaderSize + *body + footer;
+    if (whole <= snapshot.size)
+        snapshot.version2 = readAt(whole, 0);
     return snapshot;
 }
 

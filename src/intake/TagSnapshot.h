@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class PosixFile;
 class QFile;
 
 // The bytes of a file's tags as they stand: what an undo puts back and what it compares with to
@@ -20,8 +21,12 @@ struct Snapshot
 };
 
 // The snapshot of `filename`; a missing file (or no regular file) gives exists false. Throws
-// EInOutError when the file exists but cannot be read.
-Snapshot take(const QString& filename);
+// EInOutError when the file exists but cannot be read. `audioFirst`, when given, tells whether
+// the file starts with an MPEG frame header (Id3v2Tag::startsWithAudio): then it has no ID3v2
+// tag of any kind, readable or not.
+Snapshot take(const QString& filename, bool* audioFirst = nullptr);
+// The same of the file open as `file` (`filename` names it in messages).
+Snapshot take(PosixFile& file, const QString& filename, bool* audioFirst = nullptr);
 
 // A short fingerprint of an ID3v2 tag: the journal keeps only this of the tags a run left.
 QByteArray digest(const QByteArray& version2);
