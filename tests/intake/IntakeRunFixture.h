@@ -77,6 +77,26 @@ inline QByteArray wmaOfLength(qint64 milliseconds)
     return bytes;
 }
 
+// The WMA fixture with its audio stream's sampling rate and byte rate set (the WAVEFORMATEX of
+// the Stream Properties Object: nSamplesPerSec and nAvgBytesPerSec).
+inline QByteArray wmaOfStream(quint32 sampleRate, quint32 bytesPerSecond)
+{
+    QByteArray bytes = taggedWma();
+    static const QByteArray streamPropertiesId =
+        QByteArray::fromHex("9107DCB7B7A9CF118EE600C00C205365");
+    const qsizetype object = bytes.indexOf(streamPropertiesId);
+    EXPECT_GE(object, 0);
+    const auto writeU32 = [&](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i, value >>= 8)
+            bytes[at + i] = char(value & 0xff);
+    };
+    // The object's header and fixed fields take 78 bytes; the format's rate fields follow its
+    // format tag and channel count.
+    writeU32(object + 82, sampleRate);
+    writeU32(object + 86, bytesPerSecond);
+    return bytes;
+}
+
 } // namespace IntakeFiles
 
 // A song table in a home that holds the decoder library, a folder for the files to add, and the

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -311,6 +312,62 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"WmaTwentyFiveHours", "a.wma",
                    [] { return IntakeFiles::wmaOfLength(25LL * 3600 * 1000); }, nullptr,
                    "a play length of 90000000 ms is 24 hours or more and has no track length"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged WMA header's stream values make a bad file with the reason, never a row with a
+// frequency of -1 or a bit rate of millions; the largest real values are stored.
+struct WmaStreamCase
+{
+    const char* name;
+    std::function<QByteArray()> bytes;
+    const char* frequencyAndBitrate; // stored, when the file is good
+    const char* reason = nullptr;    // of the bad file
+};
+
+class IntakeWmaStreamTest : public IntakeRunFixture,
+                            public ::testing::WithParamInterface<WmaStreamCase>
+{};
+
+TEST_P(IntakeWmaStreamTest, ImpossibleValuesMakeABadFile)
+{
+    const WmaStreamCase& c = GetParam();
+    const QString path = file(QStringLiteral("a.wma"), c.bytes());
+    const IntakeResult result = add({path});
+    if (c.frequencyAndBitrate) {
+        EXPECT_EQ(result.figures.bad, 0);
+        EXPECT_EQ(columnOfAll(SongColumn::Frequency).value(0) + QLatin1Char(' ') +
+                      columnOfAll(SongColumn::Bitrate).value(0),
+                  QLatin1String(c.frequencyAndBitrate));
+    } else {
+        EXPECT_EQ(result.rows, (QList<ReportRow>{{ReportRow::Bad, "", "", path, c.reason}}));
+        EXPECT_TRUE(rows().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, IntakeWmaStreamTest,
+    ::testing::Values(
+        WmaStreamCase{"TheFixtureAsItIs", [] { return IntakeFiles::taggedWma(); }, "16000 32"},
+        WmaStreamCase{"LargestRates", [] { return IntakeFiles::wmaOfStream(192000, 1250000); },
+                      "192000 10000"},
+        WmaStreamCase{"NoSamplingRate", [] { return IntakeFiles::wmaOfStream(0, 4000); }, nullptr,
+                      "the file has a sampling rate of 0 Hz, which no WMA stream has"},
+        WmaStreamCase{"SamplingRateAboveTheLargest",
+                      [] { return IntakeFiles::wmaOfStream(192001, 4000); }, nullptr,
+                      "the file has a sampling rate of 192001 Hz, which no WMA stream has"},
+        WmaStreamCase{"SamplingRateOfAllOnes",
+                      [] { return IntakeFiles::wmaOfStream(0xFFFFFFFF, 4000); }, nullptr,
+                      "the file has a sampling rate of 4294967295 Hz, which no WMA stream has"},
+        WmaStreamCase{"NoByteRate", [] { return IntakeFiles::wmaOfStream(16000, 0); }, nullptr,
+                      "the file has a byte rate of 0 kbit/s, which no WMA stream has"},
+        WmaStreamCase{"ByteRateAboveTenMegabits",
+                      [] { return IntakeFiles::wmaOfStream(16000, 1250125); }, nullptr,
+                      "the file has a byte rate of 10001 kbit/s, which no WMA stream has"},
+        WmaStreamCase{"ByteRateOfAllOnes",
+                      [] { return IntakeFiles::wmaOfStream(16000, 0xFFFFFFFF); }, nullptr,
+                      "the file has a byte rate of 34359738 kbit/s, which no WMA stream has"},
+        WmaStreamCase{"NoPlayDuration", [] { return IntakeFiles::wmaOfLength(0); }, nullptr,
+                      "the file has no play duration"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IntakeRunTest, ProgressFollowsEachFileOfBothPasses)
