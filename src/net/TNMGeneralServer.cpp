@@ -67,7 +67,8 @@ void ServedConnection::begin()
 
 void ServedConnection::onReadyRead()
 {
-    if (m_finished)
+    // A socket whose peer reset it is closed by Qt; reading it would only make Qt complain.
+    if (m_finished || !m_socket->isReadable())
         return;
     m_idle->start();
     if (m_answered) {
@@ -82,8 +83,11 @@ void ServedConnection::answered()
 {
     m_answered = true;
     m_socket->write(MessageFrame::reply());
+    // A sender that did not wait for the reply has reset the connection by now: the write
+    // fails and Qt closes the socket, and the work was done all the same.
     m_socket->flush();
-    m_socket->readAll();
+    if (m_socket->isReadable())
+        m_socket->readAll();
 }
 
 void ServedConnection::finish(End reason)

@@ -108,6 +108,7 @@ TEST(SharingEndToEnd, FetchDownloadsOneFileFromTheCommandLine)
                                             uniqueLoopback().toString(), path, target});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, ("stored: " + target + "\n").toUtf8());
+    EXPECT_FALSE(run.err.contains("QIODevice")) << run.err.toStdString();
     EXPECT_TRUE(fileContents(target) == bytes);
 
     // A file the share does not offer is never queued: nothing answers, and fetch gives up.

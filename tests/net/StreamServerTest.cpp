@@ -14,6 +14,8 @@
 #include <QStorageInfo>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -147,6 +149,88 @@ INSTANTIATE_TEST_SUITE_P(
                       CutRow{"size not digits", "0000000000001x", true},
                       CutRow{"closes before the size", "000000", true}),
     RowName());
+
+// Qt's complaints while it lives, such as "QIODevice::read (QTcpSocket): device not open".
+class QtComplaints
+{
+public:
+    QtComplaints()
+    {
+        {
+            const std::lock_guard lock(mutex());
+            texts().clear();
+        }
+        previous() = qInstallMessageHandler(&collect);
+    }
+    ~QtComplaints() { qInstallMessageHandler(previous()); }
+    QtComplaints(const QtComplaints&) = delete;
+    QtComplaints& operator=(const QtComplaints&) = delete;
+
+    static QStringList taken()
+    {
+        const std::lock_guard lock(mutex());
+        return texts();
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            return;
+        const std::lock_guard lock(mutex());
+        texts() << text;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static QStringList& texts()
+    {
+        static QStringList list;
+        return list;
+    }
+};
+
+// A sender that resets the connection at once, not waiting for the reply (as a share that gave
+// up waiting for it does): the stream ends stored or failed as far as it came, and nothing reads
+// from the socket the reset closed, which Qt answers with "QIODevice::read (QTcpSocket): device
+// not open" on stderr.
+struct ResetRow
+{
+    std::string name;
+    QByteArray bytes;
+};
+
+void PrintTo(const ResetRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class StreamServerReset : public ::testing::TestWithParam<ResetRow>
+{};
+
+TEST_P(StreamServerReset, EndsWithoutAComplaint)
+{
+    const QtComplaints complaints;
+    StreamFixture fixture;
+    fixture.target = fixture.home.file(QStringLiteral("song.mp3"));
+    resetAfter(fixture.address, 6712, GetParam().bytes, 0ms);
+    ASSERT_TRUE(eventually([&] { return fixture.stored.size() + fixture.failed.size() == 1; },
+                           std::chrono::milliseconds(5000)));
+    spinFor(100ms);
+    EXPECT_EQ(complaints.taken(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamServerReset,
+                         ::testing::Values(ResetRow{"whole stream", "00000000000005abcde"},
+                                           ResetRow{"half way", "00000000000010abcde"}),
+                         RowName());
 
 TEST(StreamServer, RefusesAStreamLargerThanTheFreeSpace)
 {

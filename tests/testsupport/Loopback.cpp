@@ -69,7 +69,34 @@ RawExchange exchange(quint32 address, quint16 port, QByteArray bytes, bool close
     return result;
 }
 
+void sendAndReset(quint32 address, quint16 port, QByteArray bytes, std::chrono::milliseconds pause)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(address);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+        ::send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(pause);
+    // A close that lingers for no time sends a reset instead of the orderly end.
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+}
+
 } // namespace
+
+void resetAfter(const QHostAddress& address, quint16 port, const QByteArray& bytes,
+                std::chrono::milliseconds pause)
+{
+    auto future =
+        std::async(std::launch::async, sendAndReset, address.toIPv4Address(), port, bytes, pause);
+    while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 RawExchange rawExchange(const QHostAddress& address, quint16 port, const QByteArray& bytes,
                         bool closeAfter, std::chrono::milliseconds wait)

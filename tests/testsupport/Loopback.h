@@ -24,5 +24,10 @@ struct RawExchange
 RawExchange rawExchange(const QHostAddress& address, quint16 port, const QByteArray& bytes,
                         bool closeAfter, std::chrono::milliseconds wait = std::chrono::seconds(5));
 
+// Connects to address:port, sends `bytes`, waits `pause` and resets the connection (a close
+// that lingers for no time), from a thread of its own as rawExchange() does.
+void resetAfter(const QHostAddress& address, quint16 port, const QByteArray& bytes,
+                std::chrono::milliseconds pause);
+
 // The number of threads this process runs now.
 int processThreadCount();
