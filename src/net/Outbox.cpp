@@ -40,8 +40,9 @@ void Outbox::start(const QString& host, quint16 port, std::function<void(Client&
     const QHostAddress local = localAddress;
     const auto connectLimit = connectTimeout;
     const auto replyLimit = replyTimeout;
-    m_pool->start([this, host, port, local, connectLimit, replyLimit, work = std::move(work),
-                   done = std::move(done)] {
+    const auto stallLimit = stallTimeout;
+    m_pool->start([this, host, port, local, connectLimit, replyLimit, stallLimit,
+                   work = std::move(work), done = std::move(done)] {
         std::optional<QString> error;
         {
             Client client;
@@ -51,6 +52,7 @@ void Outbox::start(const QString& host, quint16 port, std::function<void(Client&
             client.lookupTimeout = connectLimit;
             client.connectTimeout = connectLimit;
             client.replyTimeout = replyLimit;
+            client.stallTimeout = stallLimit;
             bool cancelled = false;
             {
                 std::lock_guard guard(m_lock);

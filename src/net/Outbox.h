@@ -30,6 +30,8 @@ public:
     QHostAddress localAddress;
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds replyTimeout{10000};
+    // A stream's: how long it may make no progress (SocketClient::stallTimeout).
+    std::chrono::milliseconds stallTimeout{30000};
 
     // Null when the post was answered; else the error's text.
     using Done = std::function<void(const std::optional<QString>& error)>;

@@ -36,6 +36,7 @@ PersonalServer::PersonalServer(SongDatabase& database, Options options, QObject*
         m_outbox->localAddress = m_options.bindAddress;
     m_outbox->connectTimeout = m_options.connectTimeout;
     m_outbox->replyTimeout = m_options.replyTimeout;
+    m_outbox->stallTimeout = m_options.stallTimeout;
     // The receiver lives on this thread: each message is handled here, in arrival order.
     connect(m_server.get(), &TNMMSGServ::OnMSG, this,
             [this](const QString&, const QString& text, const QString& peer) {

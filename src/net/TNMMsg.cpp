@@ -57,9 +57,10 @@ void SocketClient::endTransfer()
 }
 
 void SocketClient::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                             const QString& timeoutText)
+                             const QString& timeoutText, const std::function<qint64()>& progress)
 {
-    const QDeadlineTimer deadline(limit);
+    QDeadlineTimer deadline(limit);
+    qint64 last = progress ? progress() : 0;
     QEventLoop loop;
     QTimer tick;
     // The loop wakes for the socket's signals; the tick only makes sure a cancel and the
@@ -77,6 +78,12 @@ void SocketClient::waitUntil(const std::function<bool()>& done, std::chrono::mil
     while (!done()) {
         if (m_aborted)
             throw EAbortError(SockErrors::SendAborted);
+        if (progress) {
+            if (const qint64 now = progress(); now != last) {
+                last = now;
+                deadline.setRemainingTime(limit);
+            }
+        }
         if (deadline.hasExpired())
             throw ESockError(timeoutText);
         loop.exec();
@@ -138,7 +145,8 @@ QTcpSocket* SocketClient::open()
     return socket;
 }
 
-QString SocketClient::readReply()
+QString SocketClient::readReply(std::optional<std::chrono::milliseconds> limit,
+                                const std::function<qint64()>& progress)
 {
     QTcpSocket* socket = m_socket;
     waitUntil(
@@ -146,7 +154,7 @@ QString SocketClient::readReply()
             return socket->bytesAvailable() >= MessageFrame::ReplySize ||
                    socket->state() != QAbstractSocket::ConnectedState;
         },
-        replyTimeout, SockErrors::numberedText(10060));
+        limit.value_or(replyTimeout), SockErrors::numberedText(10060), progress);
     if (socket->bytesAvailable() < MessageFrame::ReplySize) {
         const auto error = socket->error();
         throw ESockError(error == QAbstractSocket::UnknownSocketError

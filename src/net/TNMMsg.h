@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -31,6 +32,9 @@ public:
     std::chrono::milliseconds lookupTimeout{10000};
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds replyTimeout{30000};
+    // How long a stream may make no progress (nothing taken by the receiver, no reply after the
+    // last byte) before it is given up: a slow link is not cut off while it moves.
+    std::chrono::milliseconds stallTimeout{30000};
 
     // Resolves the host as a connect would. Throws ESockError.
     QHostAddress lookup() { return resolve(); }
@@ -50,11 +54,14 @@ protected:
     // Throws ESockError.
     QTcpSocket* open();
     // Waits with the event loop running until `done` holds; throws ESockError(timeoutText) at
-    // the limit and EAbortError after Abort().
+    // the limit and EAbortError after Abort(). With `progress`, the limit counts from the last
+    // change of its value instead of from the start.
     void waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                   const QString& timeoutText);
-    // Waits for the 16-byte reply and returns it.
-    QString readReply();
+                   const QString& timeoutText, const std::function<qint64()>& progress = {});
+    // Waits for the 16-byte reply and returns it; at most `limit` (replyTimeout when none), from
+    // the last change of `progress` when given.
+    QString readReply(std::optional<std::chrono::milliseconds> limit = std::nullopt,
+                      const std::function<qint64()>& progress = {});
     // Marks the client busy for one transfer; Disconnect() ends it.
     void startTransfer();
     void endTransfer();

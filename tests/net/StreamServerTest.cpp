@@ -1,6 +1,7 @@
 // The stream server: bytes written as they arrive, renamed into place only when whole.
 
 #include "net/MessageFrame.h"
+#include "net/SockError.h"
 #include "net/StreamSender.h"
 #include "net/TNMStrmServ.h"
 #include "testsupport/CaseNames.h"
@@ -14,7 +15,14 @@
 #include <QStorageInfo>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -230,6 +238,95 @@ TEST_P(StreamServerReset, EndsWithoutAComplaint)
 INSTANTIATE_TEST_SUITE_P(Cases, StreamServerReset,
                          ::testing::Values(ResetRow{"whole stream", "00000000000005abcde"},
                                            ResetRow{"half way", "00000000000010abcde"}),
+                         RowName());
+
+// A receiver on a slow link takes the stream a little at a time, and answers once it has it
+// all. Listens on address:6712 with a small receive buffer, reads `step` bytes every `pause`,
+// `reads` times at the most.
+qint64 slowReceiver(quint32 address, qint64 expected, qint64 step, std::chrono::milliseconds pause,
+                    int reads)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 64 * 1024;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(6712);
+    at.sin_addr.s_addr = htonl(address);
+    qint64 got = 0;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::listen(listener, 1) == 0) {
+        pollfd waiting{listener, POLLIN, 0};
+        const int connection =
+            ::poll(&waiting, 1, 5000) > 0 ? ::accept(listener, nullptr, nullptr) : -1;
+        QByteArray buffer(step, '\0');
+        for (int read = 0; connection >= 0 && got < expected && read < reads; ++read) {
+            const ssize_t n =
+                ::recv(connection, buffer.data(), std::min<qint64>(step, expected - got), 0);
+            if (n <= 0)
+                break;
+            got += n;
+            std::this_thread::sleep_for(pause);
+        }
+        if (connection >= 0) {
+            ::send(connection, "OK              ", 16, MSG_NOSIGNAL);
+            ::close(connection);
+        }
+    }
+    ::close(listener);
+    return got;
+}
+
+// A link slower than a chunk per reply wait still gets its file: the sender gives up only when
+// the receiver takes nothing for the stall time.
+struct SlowRow
+{
+    std::string name;
+    std::chrono::milliseconds pause; // between the receiver's reads of 64 KB
+    int reads;                       // the receiver's reads at the most
+    bool served;
+};
+
+void PrintTo(const SlowRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class StreamSenderSlowReceiver : public ::testing::TestWithParam<SlowRow>
+{};
+
+TEST_P(StreamSenderSlowReceiver, IsServedWhileItTakesBytes)
+{
+    const QHostAddress address = uniqueLoopback();
+    const QByteArray bytes = pattern(3 * 1024 * 1024);
+    const QByteArray header = MessageFrame::streamHeader(QString(), bytes.size());
+    auto receiver = std::async(std::launch::async, slowReceiver, address.toIPv4Address(),
+                               qint64(header.size() + bytes.size()), 64 * 1024, GetParam().pause,
+                               GetParam().reads);
+    spinFor(100ms); // listening
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    StreamSender sender;
+    sender.Host = address.toString();
+    sender.Port = 6712;
+    // Each wait for room alone would have to see a chunk taken within 20 ms.
+    sender.replyTimeout = 20ms;
+    sender.stallTimeout = 500ms;
+    if (GetParam().served) {
+        EXPECT_EQ(sender.send(source, bytes.size()), QStringLiteral("OK              "));
+        EXPECT_EQ(receiver.get(), header.size() + bytes.size());
+    } else {
+        EXPECT_THROW(sender.send(source, bytes.size()), ESockError);
+        receiver.get();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StreamSenderSlowReceiver,
+                         ::testing::Values(SlowRow{"takes a little at a time", 10ms, 1000, true},
+                                           SlowRow{"stops taking", 1000ms, 1, false}),
                          RowName());
 
 TEST(StreamServer, RefusesAStreamLargerThanTheFreeSpace)
