@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +56,14 @@ void ServedConnection::begin()
     m_idle->setSingleShot(true);
     m_idle->setInterval(m_server->limits.idleTimeout);
     connect(m_idle, &QTimer::timeout, this, [this] { finish(End::TimedOut); });
+    // A peer that sends its frame a byte at a time, or nothing at all, gives the slot up at the
+    // frame time.
+    if (hasFrameDeadline() && m_server->limits.frameTimeout.count() > 0) {
+        m_frame = new QTimer(this);
+        m_frame->setSingleShot(true);
+        connect(m_frame, &QTimer::timeout, this, [this] { finish(End::TimedOut); });
+        m_frame->start(m_server->limits.frameTimeout);
+    }
     connect(m_socket, &QTcpSocket::readyRead, this, &ServedConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         // Whatever arrived before the close is still read.
@@ -82,6 +92,8 @@ void ServedConnection::onReadyRead()
 void ServedConnection::answered()
 {
     m_answered = true;
+    if (m_frame)
+        m_frame->stop();
     m_socket->write(MessageFrame::reply());
     // A sender that did not wait for the reply has reset the connection by now: the write
     // fails and Qt closes the socket, and the work was done all the same.
@@ -98,6 +110,8 @@ void ServedConnection::finish(End reason)
     ended(reason);
     if (m_idle)
         m_idle->stop();
+    if (m_frame)
+        m_frame->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         if (reason == End::PeerClosed)
@@ -166,9 +180,19 @@ int TNMGeneralServer::refusedConnections() const
 
 void TNMGeneralServer::accept(qintptr descriptor)
 {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    QHostAddress peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address),
+                      &length) == 0)
+        peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address));
     {
         std::lock_guard guard(m_lock);
-        if (static_cast<int>(m_active.size()) >= limits.maxConnections || m_threads.empty()) {
+        const auto fromPeer =
+            std::count_if(m_active.begin(), m_active.end(),
+                          [&peer](const ServedConnection* c) { return c->peerAddress() == peer; });
+        if (static_cast<int>(m_active.size()) >= limits.maxConnections ||
+            fromPeer >= limits.maxPerPeer || m_threads.empty()) {
             ++m_refused;
             const linger reset{1, 0};
             ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -176,12 +200,6 @@ void TNMGeneralServer::accept(qintptr descriptor)
             return;
         }
     }
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    QHostAddress peer;
-    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address),
-                      &length) == 0)
-        peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address));
 
     ServedConnection* connection = makeConnection(descriptor, peer);
     {

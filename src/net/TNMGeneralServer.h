@@ -15,12 +15,18 @@ class QThread;
 class QTimer;
 class TNMGeneralServer;
 
-// How much one server takes on. Connections beyond the limit are closed as soon as they are
-// accepted; a connection silent for the idle time is closed.
+// How much one server takes on. Connections beyond the limit, or beyond a peer's share of it,
+// are closed as soon as they are accepted; a connection silent for the idle time is closed, and
+// one whose frame is not whole within the frame time however it trickles in.
 struct ServerLimits
 {
     int maxConnections = 100;
+    // Open connections from one peer address: no one peer can take every slot.
+    int maxPerPeer = 4;
     std::chrono::milliseconds idleTimeout{30000};
+    // From the connect to the whole frame, for connections that carry one frame (messages, not
+    // streams, whose length follows the file's); not restarted by each byte.
+    std::chrono::milliseconds frameTimeout{10000};
     // The threads a server's connections are served on, each serving many.
     int threads = 2;
     int backlog = 256;
@@ -54,6 +60,8 @@ protected:
     virtual void ended(End /*reason*/) {}
     // How much of a peer's bytes may wait in memory before the peer is slowed down.
     virtual qint64 readBufferSize() const { return 64 * 1024; }
+    // Whether what the peer sends must be whole within the frame time (ServerLimits).
+    virtual bool hasFrameDeadline() const { return true; }
 
     QTcpSocket* socket() const { return m_socket; }
     TNMGeneralServer* server() const { return m_server; }
@@ -69,6 +77,7 @@ private:
     TNMGeneralServer* m_server;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_idle = nullptr;
+    QTimer* m_frame = nullptr;
     bool m_answered = false;
     bool m_finished = false;
 };

@@ -35,6 +35,8 @@ public:
 
 protected:
     qint64 readBufferSize() const override { return 1024 * 1024; }
+    // A file takes as long as its link needs: the idle time alone ends a stream.
+    bool hasFrameDeadline() const override { return false; }
 
     void consume() override
     {

@@ -1,5 +1,6 @@
 // The servers under peers that do not keep to the protocol: floods, silence, noise.
 
+#include "net/MessageFrame.h"
 #include "net/TNMMSGServ.h"
 #include "net/TNMMsg.h"
 #include "net/TNMStrmServ.h"
@@ -7,15 +8,19 @@
 #include "testsupport/Loopback.h"
 #include "testsupport/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -26,14 +31,20 @@ namespace {
 class Flood
 {
 public:
-    Flood(const QHostAddress& address, quint16 port, int count)
+    // From `from` when it is given, else from the address the system picks.
+    Flood(const QHostAddress& address, quint16 port, int count, const QHostAddress& from = {})
     {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
         to.sin_addr.s_addr = htonl(address.toIPv4Address());
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from.toIPv4Address());
         for (int i = 0; i < count; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (!from.isNull())
+                ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
             ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
             m_fds.push_back(fd);
         }
@@ -48,12 +59,43 @@ private:
     std::vector<int> m_fds;
 };
 
-QString post(const QHostAddress& address, quint16 port, const QString& text)
+QString post(const QHostAddress& address, quint16 port, const QString& text,
+             const QHostAddress& from = {})
 {
     TNMMsg client;
     client.Host = address.toString();
     client.Port = port;
+    client.LocalAddress = from;
     return client.PostText(text);
+}
+
+// Sends `frame` a byte every `pause` from a thread of its own; returns how long the server let
+// it go on before it closed the connection (or the whole time, when it never did).
+std::chrono::milliseconds trickle(const QHostAddress& address, quint16 port, QByteArray frame,
+                                  std::chrono::milliseconds pause)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto run = std::async(std::launch::async, [=] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(address.toIPv4Address());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            for (const char byte : frame) {
+                if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1)
+                    break;
+                pollfd closed{fd, POLLIN, 0};
+                if (::poll(&closed, 1, int(pause.count())) > 0)
+                    break; // the server closed (or answered) meanwhile
+            }
+        }
+        ::close(fd);
+    });
+    while (run.wait_for(5ms) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 
 } // namespace
@@ -141,4 +183,50 @@ TEST(HostilePeers, NoiseAndWrongLengthsOnBothServersBreakNothing)
     const QStringList left = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("in.mp3")})
         << left.join(' ').toStdString();
+}
+
+// A peer that sends its frame a byte at a time, never falling silent for the idle time, still
+// gives its slot up at the frame time, and nothing of it is delivered.
+TEST(HostilePeers, ASlowSenderGivesItsSlotUpAtTheFrameTime)
+{
+    const QHostAddress address = uniqueLoopback();
+    TNMMSGServ server;
+    server.BindAddress = address;
+    server.Port = 6711;
+    server.limits.idleTimeout = 5s;
+    server.limits.frameTimeout = 300ms;
+    ASSERT_TRUE(server.listen());
+    QStringList delivered;
+    QObject::connect(
+        &server, &TNMMSGServ::OnMSG, &server,
+        [&delivered](const QString&, const QString& text, const QString&) { delivered << text; });
+    const QByteArray frame = MessageFrame::message(QString(), QStringLiteral("slowly, slowly"));
+    const auto held = trickle(address, 6711, frame, 100ms);
+    EXPECT_LT(held, 1000ms) << "the whole frame would take " << frame.size() * 100 << " ms";
+    EXPECT_EQ(post(address, 6711, QStringLiteral("honest")).left(2), QStringLiteral("OK"));
+    ASSERT_TRUE(eventually([&] { return delivered.size() == 1; }, std::chrono::milliseconds(3000)));
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("honest")});
+}
+
+// One address cannot take every slot: its connections beyond a few are refused at once, and a
+// peer from another address is served.
+TEST(HostilePeers, OnePeerAddressHoldsAFewConnectionsAtTheMost)
+{
+    const QHostAddress address = uniqueLoopback();
+    const QHostAddress attacker = uniqueLoopback();
+    const QHostAddress honest = uniqueLoopback();
+    TNMMSGServ server;
+    server.BindAddress = address;
+    server.Port = 6711;
+    ASSERT_TRUE(server.listen());
+    int delivered = 0;
+    QObject::connect(&server, &TNMMSGServ::OnMSG, &server,
+                     [&delivered](const QString&, const QString&, const QString&) { ++delivered; });
+    Flood flood(address, 6711, 20, attacker);
+    ASSERT_TRUE(
+        eventually([&] { return server.activeConnections() + server.refusedConnections() >= 20; },
+                   std::chrono::milliseconds(5000)));
+    EXPECT_EQ(server.activeConnections(), server.limits.maxPerPeer);
+    EXPECT_EQ(post(address, 6711, QStringLiteral("honest"), honest).left(2), QStringLiteral("OK"));
+    ASSERT_TRUE(eventually([&] { return delivered == 1; }, std::chrono::milliseconds(3000)));
 }
