@@ -14,9 +14,10 @@ int runShareCommand(CliContext& context, const QStringList& args)
 {
     // Before any thread is started, so that every thread leaves the signals to the loop.
     StopSignals stopSignals;
-    const CliArgs parsed = parseCliArgs(
-        args, {},
-        {QStringLiteral("--bind"), QStringLiteral("--port"), QStringLiteral("--central")});
+    const CliArgs parsed =
+        parseCliArgs(args, {},
+                     {QStringLiteral("--bind"), QStringLiteral("--port"),
+                      QStringLiteral("--central"), QStringLiteral("--central-peer")});
     if (!parsed.positional.isEmpty())
         throw CliUsageError(QStringLiteral("share takes no arguments besides its options"));
 
@@ -30,6 +31,10 @@ int runShareCommand(CliContext& context, const QStringList& args)
         if (parsed.has(QStringLiteral("--port")))
             options.port =
                 portFromText(parsed.value(QStringLiteral("--port")), QStringLiteral("--port"));
+        for (const auto& [name, value] : parsed.options) {
+            if (name == QLatin1String("--central-peer"))
+                options.centralPeers << addressFromText(value, name);
+        }
     } catch (const EConvertError& error) {
         throw CliUsageError(error.message());
     }

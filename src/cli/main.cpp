@@ -147,13 +147,16 @@ Commands:
                                    files too (to the desktop's trash where the medium has
                                    one), with --files-only only the files. Prints the
                                    records and files deleted
-  share [--bind ADDR] [--port N] [--central HOST]
+  share [--bind ADDR] [--port N] [--central HOST] [--central-peer ADDR]...
                                    the personal sharing server: answers other users'
                                    searches of this home's hard-disk songs and sends the
                                    files they ask for, until SIGINT or SIGTERM; listens on
                                    ADDR (all interfaces unless given) port N (6710); with
                                    --central it registers with that central server every
-                                   minute. Logs each request on stderr; exit code 1 when
+                                   minute. A central server that names this share with its
+                                   --peer, without the share registering there, is named
+                                   with --central-peer: its searches are answered on its
+                                   port 6715. Logs each request on stderr; exit code 1 when
                                    the port is taken
   central [--bind ADDR] [--port N] [--peer ADDR[:PORT]]...
                                    the central sharing server: passes users' searches on to

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QHostInfo>
 
+#include <algorithm>
+
 using ServerLog::field;
 
 namespace {
@@ -114,8 +116,12 @@ void PersonalServer::onMessage(const QString& text, const QString& peer)
 
 bool PersonalServer::isCentral(const QString& peer) const
 {
-    return !m_centralAddress.isNull() &&
-           QHostAddress(peer).isEqual(m_centralAddress, QHostAddress::ConvertV4MappedToIPv4);
+    const QHostAddress asker(peer);
+    const auto same = [&asker](const QHostAddress& central) {
+        return !central.isNull() && asker.isEqual(central, QHostAddress::ConvertV4MappedToIPv4);
+    };
+    return same(m_centralAddress) ||
+           std::any_of(m_options.centralPeers.cbegin(), m_options.centralPeers.cend(), same);
 }
 
 void PersonalServer::onSearch(const QString& fields, const QString& peer)

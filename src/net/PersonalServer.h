@@ -45,6 +45,10 @@ public:
         SharingSettings ports;
         // The central server to register with ("" for none): an address or a host name.
         QString centralHost;
+        // Central servers that ask this share without its registering with them (they name it
+        // with their --peer): their searches are answered on their result port, as the
+        // registered central server's are.
+        QList<QHostAddress> centralPeers;
         std::chrono::milliseconds registerInterval{60000};
         // After "LATER$": how long before the file is offered to that host again.
         std::chrono::milliseconds laterPause{5000};

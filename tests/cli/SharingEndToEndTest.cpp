@@ -28,7 +28,56 @@ SharingSettings userSettings(const QHostAddress& central)
     return settings;
 }
 
+// The arguments of the README's example command line that starts with "tamboro3-cli VERB" and
+// holds `part`.
+QStringList readmeCommand(const QString& verb, const QString& part)
+{
+    QFile readme(QStringLiteral(T3_TEST_DATA_DIR "/../../README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString program = QStringLiteral("build/release/bin/tamboro3-cli ");
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(program + verb + QLatin1Char(' ')) && line.contains(part))
+            return line.mid(program.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
 } // namespace
+
+// The README's central server that asks a share which does not register, started with the
+// README's own command lines: a user's search through the central server gets that share's songs.
+TEST(SharingEndToEnd, TheReadmesCentralPeerExampleWorksAsWritten)
+{
+    const QStringList centralArgs =
+        readmeCommand(QStringLiteral("central"), QStringLiteral("--peer"));
+    const QStringList shareArgs =
+        readmeCommand(QStringLiteral("share"), QStringLiteral("--central-peer"));
+    ASSERT_FALSE(centralArgs.isEmpty());
+    ASSERT_FALSE(shareArgs.isEmpty());
+
+    ShareHome shareHome;
+    shareHome.addSong(QStringLiteral("Abba"), QStringLiteral("Waterloo"),
+                      shareHome.music(QStringLiteral("Waterloo.mp3")));
+    ServerProcess share(shareHome.home, shareArgs);
+    ASSERT_TRUE(share.started()) << failureText(share).toStdString();
+    TempHome centralHome;
+    ServerProcess central(centralHome, centralArgs);
+    ASSERT_TRUE(central.started()) << failureText(central).toStdString();
+
+    SharingSettings settings;
+    settings.address = QHostAddress(QStringLiteral("127.0.0.5"));
+    settings.centralServer = centralArgs.at(centralArgs.indexOf(QStringLiteral("--bind")) + 1);
+    SharingClient client(settings);
+    QSignalSpy answered(&client, &SharingClient::searchAnswered);
+    client.search(QStringLiteral("abba"), QString());
+    ASSERT_TRUE(eventually([&] { return answered.size() == 1; }, 10s))
+        << failureText(central).toStdString() << failureText(share).toStdString();
+    const std::vector<ListEntry> rows =
+        SearchResults::parse(answered[0][0].toString(), true, QString());
+    ASSERT_EQ(rows.size(), size_t(1)) << failureText(share).toStdString();
+    EXPECT_EQ(rows[0].sub[ListEntry::Title], QStringLiteral("Waterloo"));
+}
 
 TEST(SharingEndToEnd, TheProgramSearchesAShareDirectlyAndThroughTheCentral)
 {
