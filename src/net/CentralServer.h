@@ -53,7 +53,7 @@ public:
         std::chrono::milliseconds registrationLifetime{std::chrono::minutes(5)};
         std::chrono::milliseconds collectTimeout{3000};
         std::chrono::milliseconds connectTimeout{3000};
-        std::chrono::milliseconds replyTimeout{10000};
+        std::chrono::milliseconds replyTimeout{5000};
         int maxServers = 1000;
         int maxWaitingSearches = 100;
     };

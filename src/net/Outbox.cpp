@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 Outbox::Outbox(QObject* parent)
@@ -86,8 +87,31 @@ void Outbox::start(const QString& host, quint16 port, std::function<void(Client&
 
 void Outbox::post(const QString& host, quint16 port, const QString& text, Done done)
 {
+    {
+        std::lock_guard guard(m_lock);
+        int& waiting = m_messagesTo[host];
+        if (waiting >= maxMessagesPerHost) {
+            const QString dropped =
+                QStringLiteral("dropped: %1 messages to this host are still waiting").arg(waiting);
+            if (done)
+                QMetaObject::invokeMethod(
+                    this, [done, dropped] { done(dropped); }, Qt::QueuedConnection);
+            return;
+        }
+        ++waiting;
+    }
+    const auto release = [this, host] {
+        std::lock_guard guard(m_lock);
+        if (const auto it = m_messagesTo.find(host); it != m_messagesTo.end() && --it->second <= 0)
+            m_messagesTo.erase(it);
+    };
     start<TNMMsg>(
-        host, port, [text](TNMMsg& client) { client.PostText(text); }, std::move(done));
+        host, port,
+        [text, release](TNMMsg& client) {
+            const auto done = qScopeGuard(release);
+            client.PostText(text);
+        },
+        std::move(done));
 }
 
 void Outbox::sendStream(const QString& host, quint16 port, std::unique_ptr<QIODevice> data,
@@ -119,5 +143,6 @@ void Outbox::shutdown()
     {
         std::lock_guard guard(m_lock);
         m_busy = 0;
+        m_messagesTo.clear();
     }
 }

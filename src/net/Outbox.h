@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,9 +30,14 @@ public:
     // Where connections go out from (null or all interfaces: the system chooses).
     QHostAddress localAddress;
     std::chrono::milliseconds connectTimeout{5000};
-    std::chrono::milliseconds replyTimeout{10000};
+    // A peer that has not answered by then is given up: an honest one answers at once.
+    std::chrono::milliseconds replyTimeout{5000};
     // A stream's: how long it may make no progress (SocketClient::stallTimeout).
     std::chrono::milliseconds stallTimeout{30000};
+    // Messages to one host that may be waiting or under way at once; more are dropped (their
+    // `done` says so), so that a host that never answers holds a few of the pool's threads at
+    // the most and answers to everyone else go on.
+    int maxMessagesPerHost = 4;
 
     // Null when the post was answered; else the error's text.
     using Done = std::function<void(const std::optional<QString>& error)>;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<QThreadPool> m_pool;
     mutable std::mutex m_lock;
     std::set<SocketClient*> m_clients;
+    std::map<QString, int> m_messagesTo; // by host: messages waiting or under way
     bool m_closing = false;
     int m_busy = 0;
 };

@@ -57,7 +57,7 @@ public:
         // How long an entry may keep being put off with "LATER$" before it is dropped.
         std::chrono::milliseconds longestDeferral{std::chrono::minutes(30)};
         std::chrono::milliseconds connectTimeout{5000};
-        std::chrono::milliseconds replyTimeout{10000};
+        std::chrono::milliseconds replyTimeout{5000};
         // How long a file being sent may make no progress before it is given up.
         std::chrono::milliseconds stallTimeout{30000};
         int maxQueued = 1000;

@@ -3,6 +3,7 @@
 
 #include "net/PersonalServer.h"
 #include "net/TNMMSGServ.h"
+#include "net/TNMMsg.h"
 #include "testsupport/CaseNames.h"
 #include "testsupport/Eventually.h"
 #include "testsupport/Loopback.h"
@@ -12,8 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -298,4 +304,37 @@ TEST_F(PersonalServerTest, VerbsCountOnlyAtTheStartAndUnknownTextsAreIgnored)
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(server->queued(), 0);
     EXPECT_TRUE(server->activeHost().isEmpty());
+}
+
+// An asker whose port 6711 accepts and never answers: the answers to it may take a few of the
+// share's threads at the most, so that another user's answer goes out at once, not after the
+// reply waits of every answer queued before it.
+TEST_F(PersonalServerTest, AnAskerThatNeverAnswersHoldsUpNoOneElse)
+{
+    PersonalServer::Options options;
+    options.replyTimeout = 3s;
+    start(options);
+    const QHostAddress mute = uniqueLoopback();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(6711);
+    at.sin_addr.s_addr = htonl(mute.toIPv4Address());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 128), 0); // connects complete; nothing is ever read or answered
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+
+    TNMMsg asker;
+    asker.Host = address.toString();
+    asker.Port = 6710;
+    asker.LocalAddress = mute;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(asker.PostText(QStringLiteral("SEARCH$abba")), kOk);
+
+    SharingPeer user;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(post(user, QStringLiteral("SEARCH$queen")), kOk);
+    ASSERT_TRUE(eventually([&] { return user.received(6711).size() == 1; }, 10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_TRUE(logged(QStringLiteral("dropped: 4 messages to this host are still waiting")));
 }
