@@ -86,6 +86,7 @@ void PersonalServer::stop()
     m_wakeTimer.stop();
     m_server->close();
     m_outbox->shutdown();
+    m_pending.clear();
 }
 
 QString PersonalServer::activeHost() const
@@ -167,17 +168,19 @@ void PersonalServer::onDownload(const QString& name, const QString& peer)
     }
     int fromHost = m_active && m_active->host == peer ? 1 : 0;
     bool already = m_active && m_active->host == peer && m_active->name == name;
-    for (const Entry& entry : m_queue) {
-        if (entry.host != peer)
-            continue;
-        ++fromHost;
-        already = already || entry.name == name;
+    for (const auto* entries : {&m_queue, &m_pending}) {
+        for (const Entry& entry : *entries) {
+            if (entry.host != peer)
+                continue;
+            ++fromHost;
+            already = already || entry.name == name;
+        }
     }
     if (already) {
         log(peer, Verb::Download, shown, QStringLiteral("already queued"));
         return;
     }
-    if (static_cast<int>(m_queue.size()) >= m_options.maxQueued ||
+    if (static_cast<int>(m_queue.size() + m_pending.size()) >= m_options.maxQueued ||
         fromHost >= m_options.maxQueuedPerHost) {
         log(peer, Verb::Download, shown, QStringLiteral("refused: the queue is full"));
         return;
@@ -185,16 +188,22 @@ void PersonalServer::onDownload(const QString& name, const QString& peer)
     log(peer, Verb::Download, shown, QStringLiteral("queued"));
     // The entry joins the queue once the asker has its acknowledgement, so that "INCOMING$"
     // never overtakes "ENQUEUED$"; an asker that cannot be reached gets nothing queued.
-    m_outbox->post(peer, m_options.ports.resultPort, Verb::Enqueued + name,
-                   [this, peer, name](const std::optional<QString>& error) {
-                       if (error) {
-                           log(peer, Verb::Enqueued, field(name),
-                               QStringLiteral("dropped: ") + *error);
-                           return;
-                       }
-                       m_queue.push_back(Entry{peer, name, {}});
-                       advance();
-                   });
+    m_pending.push_back(Entry{peer, name, {}});
+    m_outbox->post(
+        peer, m_options.ports.resultPort, Verb::Enqueued + name,
+        [this, peer, name](const std::optional<QString>& error) {
+            const auto pending =
+                std::find_if(m_pending.begin(), m_pending.end(),
+                             [&](const Entry& e) { return e.host == peer && e.name == name; });
+            if (pending != m_pending.end())
+                m_pending.erase(pending);
+            if (error) {
+                log(peer, Verb::Enqueued, field(name), QStringLiteral("dropped: ") + *error);
+                return;
+            }
+            m_queue.push_back(Entry{peer, name, {}});
+            advance();
+        });
 }
 
 void PersonalServer::advance()

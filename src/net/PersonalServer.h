@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Outbox;
 class ShareCatalogue;
@@ -121,6 +122,9 @@ private:
     QHostAddress m_centralAddress;
 
     std::deque<Entry> m_queue;
+    // Requests taken whose "ENQUEUED$" is still on its way: they count as queued for the
+    // duplicate test and the caps, so that a burst of requests cannot slip past them.
+    std::deque<Entry> m_pending;
     std::optional<Entry> m_active;
     Phase m_phase = Phase::Idle;
     quint64 m_serial = 0; // tells a late outcome of an earlier offer from the current one

@@ -338,3 +338,29 @@ TEST_F(PersonalServerTest, AnAskerThatNeverAnswersHoldsUpNoOneElse)
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
     EXPECT_TRUE(logged(QStringLiteral("dropped: 4 messages to this host are still waiting")));
 }
+
+// A burst of requests from one host, faster than their "ENQUEUED$" goes out: the requests still
+// on their way count for the duplicate test and the per-host cap.
+TEST_F(PersonalServerTest, ABurstOfRequestsMakesNoDoublesAndKeepsToTheCap)
+{
+    PersonalServer::Options options;
+    options.maxQueuedPerHost = 5;
+    start(options);
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << share.addSong(QStringLiteral("Burst"), QStringLiteral("Song %1").arg(i),
+                               share.music(QStringLiteral("burst/%1.mp3").arg(i)));
+    SharingPeer user;
+    const auto queuedLines = [this] {
+        return std::count_if(log.begin(), log.end(),
+                             [](const QString& line) { return line.endsWith(": queued"); });
+    };
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(post(user, QStringLiteral("DOWNLOAD$") + dancingQueen), kOk);
+    for (const QString& file : std::as_const(files))
+        ASSERT_EQ(post(user, QStringLiteral("DOWNLOAD$") + file), kOk);
+    spinFor(500ms);
+    EXPECT_EQ(queuedLines(), 5) << log.join('\n').toStdString();
+    EXPECT_EQ(user.received(6711).count(QStringLiteral("ENQUEUED$") + dancingQueen), 1);
+    EXPECT_EQ(server->queued() + (server->activeHost().isEmpty() ? 0 : 1), 5);
+}
