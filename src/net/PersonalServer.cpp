@@ -51,8 +51,18 @@ PersonalServer::PersonalServer(SongDatabase& database, Options options, QObject*
             });
 
     m_offerTimer.setSingleShot(true);
-    connect(&m_offerTimer, &QTimer::timeout, this,
-            [this] { dropActive(QStringLiteral("dropped: no answer to INCOMING$")); });
+    connect(&m_offerTimer, &QTimer::timeout, this, [this] {
+        // Twice in a row without an answer: the host's other entries wait at the back.
+        if (m_active && ++m_lapses[m_active->host] >= 2) {
+            m_lapses.remove(m_active->host);
+            m_benched.insert(m_active->host, QDeadlineTimer(m_options.lapsePause));
+            dropActive(QStringLiteral("dropped: no answer to INCOMING$, twice; its other "
+                                      "entries wait %1 ms")
+                           .arg(m_options.lapsePause.count()));
+            return;
+        }
+        dropActive(QStringLiteral("dropped: no answer to INCOMING$"));
+    });
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, [this] { advance(); });
     connect(&m_registerTimer, &QTimer::timeout, this, [this] { registerWithCentral(); });
@@ -222,15 +232,32 @@ void PersonalServer::advance()
         soonest = soonest < 0 ? left : std::min(soonest, left);
         ++it;
     }
-    auto next = std::find_if(m_queue.begin(), m_queue.end(), [this](const Entry& entry) {
-        return !m_pausedSince.contains(entry.host);
-    });
+    for (auto it = m_benched.begin(); it != m_benched.end();) {
+        const qint64 left = it.value().remainingTime();
+        if (left <= 0) {
+            it = m_benched.erase(it);
+            continue;
+        }
+        soonest = soonest < 0 ? left : std::min(soonest, left);
+        ++it;
+    }
+    // Host by host in turn: the first entry of the host offered longest ago (or never), so
+    // that one host's many entries never keep the others waiting.
+    auto next = m_queue.end();
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (m_pausedSince.contains(it->host) || m_benched.contains(it->host))
+            continue;
+        if (next == m_queue.end() ||
+            m_lastOffered.value(it->host) < m_lastOffered.value(next->host))
+            next = it;
+    }
     if (next == m_queue.end()) {
         m_wakeTimer.start(std::chrono::milliseconds(std::max<qint64>(soonest, 1)));
         return;
     }
     m_active = *next;
     m_queue.erase(next);
+    m_lastOffered.insert(m_active->host, ++m_offers);
     if (!m_active->since.isValid())
         m_active->since.start();
     m_phase = Phase::Offering;
@@ -262,6 +289,7 @@ void PersonalServer::onLater(const QString& peer)
         return;
     }
     m_offerTimer.stop();
+    m_lapses.remove(peer);
     if (m_active->since.elapsed() > m_options.longestDeferral.count()) {
         log(peer, Verb::Later, field(m_active->name), QStringLiteral("put off too long"));
         dropActive(QStringLiteral("dropped: put off too long"));
@@ -285,6 +313,7 @@ void PersonalServer::onGetIt(const QString& target, const QString& peer)
         return;
     }
     m_offerTimer.stop();
+    m_lapses.remove(peer);
     std::unique_ptr<QFile> file;
     try {
         file = m_catalogue->openServable(m_active->name);

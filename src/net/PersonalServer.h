@@ -2,6 +2,7 @@
 
 #include "net/SharingSettings.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -54,7 +55,10 @@ public:
         // After "LATER$": how long before the file is offered to that host again.
         std::chrono::milliseconds laterPause{5000};
         // After "INCOMING$": how long the host has to answer before its entry is dropped.
-        std::chrono::milliseconds offerTimeout{30000};
+        std::chrono::milliseconds offerTimeout{10000};
+        // A host that left two offers in a row unanswered: how long before its entries are
+        // offered again; the other hosts' go first meanwhile.
+        std::chrono::milliseconds lapsePause{60000};
         // How long an entry may keep being put off with "LATER$" before it is dropped.
         std::chrono::milliseconds longestDeferral{std::chrono::minutes(30)};
         std::chrono::milliseconds connectTimeout{5000};
@@ -130,4 +134,10 @@ private:
     quint64 m_serial = 0; // tells a late outcome of an earlier offer from the current one
     // Hosts that answered "LATER$", and when they may be offered a file again.
     QHash<QString, QElapsedTimer> m_pausedSince;
+    // The queue is served host by host in turn: when each host was last offered a file.
+    QHash<QString, quint64> m_lastOffered;
+    quint64 m_offers = 0;
+    // Offers a host left unanswered in a row, and the hosts put at the back for that.
+    QHash<QString, int> m_lapses;
+    QHash<QString, QDeadlineTimer> m_benched;
 };

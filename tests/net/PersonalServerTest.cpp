@@ -364,3 +364,32 @@ TEST_F(PersonalServerTest, ABurstOfRequestsMakesNoDoublesAndKeepsToTheCap)
     EXPECT_EQ(user.received(6711).count(QStringLiteral("ENQUEUED$") + dancingQueen), 1);
     EXPECT_EQ(server->queued() + (server->activeHost().isEmpty() ? 0 : 1), 5);
 }
+
+// A host that queues many files and answers no offer: the other hosts' entries are offered in
+// turn with its own, and after two unanswered offers in a row its entries wait at the back.
+TEST_F(PersonalServerTest, AHostThatQueuesManyAndNeverAnswersHoldsUpNoOne)
+{
+    PersonalServer::Options options;
+    options.offerTimeout = 300ms;
+    options.lapsePause = 10s;
+    start(options);
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << share.addSong(QStringLiteral("Hog"), QStringLiteral("Song %1").arg(i),
+                               share.music(QStringLiteral("hog/%1.mp3").arg(i)));
+    SharingPeer hog;
+    SharingPeer user;
+    for (const QString& file : std::as_const(files))
+        ASSERT_EQ(post(hog, QStringLiteral("DOWNLOAD$") + file), kOk);
+    ASSERT_TRUE(eventually([&] { return server->queued() == 5; }));
+    EXPECT_EQ(post(user, QStringLiteral("DOWNLOAD$") + waterloo), kOk);
+    // The hog's first offer runs out, then the user's entry is the next one offered.
+    ASSERT_TRUE(eventually([&] { return user.received(6711, "INCOMING$").size() == 1; }, 3s));
+    EXPECT_EQ(hog.received(6711, "INCOMING$").size(), 1);
+    // The user's offer runs out too; the hog's second unanswered offer puts it at the back.
+    spinFor(1s);
+    EXPECT_EQ(hog.received(6711, "INCOMING$").size(), 2);
+    EXPECT_TRUE(logged(QStringLiteral("no answer to INCOMING$, twice")));
+    EXPECT_EQ(server->queued(), 4) << "the hog's other entries wait";
+    EXPECT_TRUE(server->activeHost().isEmpty());
+}
