@@ -140,6 +140,15 @@ void CentralServer::onRequest(const QString& text, const QString& peer)
         return;
     }
     const QString fields = field(text.mid(Verb::Search.size()));
+    // One waiting search a host: a newer one takes the place of the one it had waiting, so that
+    // a host that sends searches by the dozen holds one place in the line, not the line.
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                      [&peer](const Search& s) { return s.asker == peer; });
+    if (waiting != m_waiting.end()) {
+        waiting->text = text;
+        log(peer, Verb::Search, fields, QStringLiteral("takes the place of its waiting search"));
+        return;
+    }
     if (static_cast<int>(m_waiting.size()) >= m_options.maxWaitingSearches) {
         log(peer, Verb::Search, fields, QStringLiteral("refused: too many searches waiting"));
         return;
@@ -274,8 +283,17 @@ void CentralServer::finishSearch(const QString& why)
     std::vector<std::pair<QHostAddress, QString>> answers;
     int answered = 0;
     for (const Asked& asked : m_asked) {
-        if (!asked.records)
+        if (!asked.records) {
+            // A registered server that lets two searches in a row go unanswered is forgotten
+            // until it registers again: it is not waited for, search after search.
+            if (++m_silent[asked.key] >= 2 && m_registered.erase(asked.key) > 0) {
+                m_silent.erase(asked.key);
+                log(asked.key, Verb::Register, QString(),
+                    QStringLiteral("forgotten: two searches unanswered"));
+            }
             continue;
+        }
+        m_silent.erase(asked.key);
         ++answered;
         answers.emplace_back(asked.address, *asked.records);
     }

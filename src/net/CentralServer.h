@@ -112,6 +112,8 @@ private:
     // Registered servers by address: their port and when they last registered.
     std::map<QString, std::pair<Peer, QElapsedTimer>> m_registered;
     std::deque<Search> m_waiting;
+    // Searches in a row each server left unanswered.
+    std::map<QString, int> m_silent;
     std::optional<Search> m_current;
     std::vector<Asked> m_asked;
     quint64 m_serial = 0;

@@ -271,3 +271,49 @@ TEST_F(CentralServerTest, ASearchWithNoServerKnownIsAnsweredEmpty)
     ASSERT_TRUE(eventually([&] { return user.received(6715).size() == 1; }));
     EXPECT_EQ(user.received(6715).first(), QStringLiteral("SEARCHRES$"));
 }
+
+// A host that sends searches by the dozen holds one place in the line: its newest search takes
+// the place of the one it had waiting, and another user's search is served after at most two of
+// its searches.
+TEST_F(CentralServerTest, AHostsManySearchesHoldOnePlaceInTheLine)
+{
+    FakeShare share; // never answers: each search waits the whole collect time
+    CentralServer::Options options;
+    options.peers = {{share.address, 6710}};
+    options.collectTimeout = 200ms;
+    start(options);
+    SharingPeer hog;
+    SharingPeer user;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(hog.post(address, 6714, QStringLiteral("SEARCH$hog %1$").arg(i)), kOk);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(user.post(address, 6714, QStringLiteral("SEARCH$user$")), kOk);
+    EXPECT_LE(server->waitingSearches(), 2);
+    ASSERT_TRUE(eventually([&] { return user.received(6715).size() == 1; }, 10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1500ms);
+    ASSERT_TRUE(eventually([&] { return hog.received(6715).size() == 2; }, 3s));
+    EXPECT_TRUE(share.searches.contains(QStringLiteral("SEARCH$hog 29$")))
+        << "the newest search is the one served";
+}
+
+// A registered server that answers no search is forgotten after two, and the searches after it
+// are answered at once.
+TEST_F(CentralServerTest, ARegisteredServerThatNeverAnswersIsForgottenAfterTwoSearches)
+{
+    FakeShare share;
+    CentralServer::Options options;
+    options.collectTimeout = 200ms;
+    start(options);
+    EXPECT_EQ(share.peer.post(address, 6714, QStringLiteral("REGISTER$6710")), kOk);
+    ASSERT_TRUE(eventually([&] { return server->knownServers().size() == 1; }));
+    SharingPeer user;
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(user.post(address, 6714, QStringLiteral("SEARCH$a$")), kOk);
+        ASSERT_TRUE(eventually([&] { return user.received(6715).size() == i; }));
+    }
+    EXPECT_TRUE(server->knownServers().isEmpty());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.contains(QStringLiteral("forgotten: two searches unanswered"));
+    }));
+    EXPECT_EQ(share.searches.size(), 2);
+}
