@@ -59,6 +59,16 @@ protected:
                            [&part](const QString& line) { return line.contains(part); });
     }
 
+    // `count` more songs of `artist`, each with a file of its own; their names as requested.
+    QStringList addSongs(const QString& artist, int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << share.addSong(artist, QStringLiteral("Song %1").arg(i),
+                                   share.music(QStringLiteral("%1/%2.mp3").arg(artist).arg(i)));
+        return files;
+    }
+
     QString post(const SharingPeer& from, const QString& text) const
     {
         return from.post(address, 6710, text);
@@ -346,10 +356,7 @@ TEST_F(PersonalServerTest, ABurstOfRequestsMakesNoDoublesAndKeepsToTheCap)
     PersonalServer::Options options;
     options.maxQueuedPerHost = 5;
     start(options);
-    QStringList files;
-    for (int i = 0; i < 12; ++i)
-        files << share.addSong(QStringLiteral("Burst"), QStringLiteral("Song %1").arg(i),
-                               share.music(QStringLiteral("burst/%1.mp3").arg(i)));
+    const QStringList files = addSongs(QStringLiteral("Burst"), 12);
     SharingPeer user;
     const auto queuedLines = [this] {
         return std::count_if(log.begin(), log.end(),
@@ -373,10 +380,7 @@ TEST_F(PersonalServerTest, AHostThatQueuesManyAndNeverAnswersHoldsUpNoOne)
     options.offerTimeout = 300ms;
     options.lapsePause = 10s;
     start(options);
-    QStringList files;
-    for (int i = 0; i < 6; ++i)
-        files << share.addSong(QStringLiteral("Hog"), QStringLiteral("Song %1").arg(i),
-                               share.music(QStringLiteral("hog/%1.mp3").arg(i)));
+    const QStringList files = addSongs(QStringLiteral("Hog"), 6);
     SharingPeer hog;
     SharingPeer user;
     for (const QString& file : std::as_const(files))
