@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlQuery>
-#include <QVariant>
 
 #include <atomic>
 #include <exception>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 
 namespace JournaledRetag {
 
@@ -121,11 +121,26 @@ void shareOut(qsizetype count, const Work& work, const std::function<void()>& fi
     failure.rethrow();
 }
 
+// How many files a batch may keep open from their reading to their writing: half of what the
+// process may still open, after a margin for everything else it holds (the song table, sockets,
+// the windows). A desktop session often allows only 1,024.
+qsizetype keptFilesBudget()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return defaultBatchSize;
+    constexpr rlim_t margin = 256;
+    return limit.rlim_cur > margin ? qsizetype((limit.rlim_cur - margin) / 2) : 0;
+}
+
 // The rows of a batch as they are, and the tags of their files: what the journal keeps before
 // anything of the batch changes. The files that can be written stay open in `files` for the
-// writes that follow.
+// writes that follow, as many as the process can afford; the others are read and closed, and
+// written the reader's way.
 void readBefore(SongDatabase& database, QList<Entry>& batch, std::vector<PosixFile>& files)
 {
+    const qsizetype budget = keptFilesBudget();
+    std::atomic<qsizetype> kept{0};
     QStringList ids;
     for (const Entry& e : batch)
         ids << e.id;
@@ -141,13 +156,15 @@ void readBefore(SongDatabase& database, QList<Entry>& batch, std::vector<PosixFi
         e.path = TextCodec::filter(row->filename);
         PosixFile& file = files[std::size_t(i)];
         try {
-            file = PosixFile::open(e.path, O_RDWR);
+            if (kept++ < budget)
+                file = PosixFile::open(e.path, O_RDWR);
             e.before = file.isOpen() ? TagSnapshot::take(file, e.path, &e.audioFirst)
                                      : TagSnapshot::take(e.path, &e.audioFirst);
-        } catch (const EInOutError&) {
-            // A file that cannot be read cannot be written either: the run stops at it.
+        } catch (const EInOutError& error) {
+            // A file whose tags cannot be kept for the undo is not written: the run stops at it.
             e.before = {};
             e.audioFirst = false;
+            e.readError = error.message();
         }
         if (!e.before.exists)
             file = PosixFile();
@@ -236,9 +253,11 @@ bool restoreTags(const QList<Entry>& handled)
 }
 
 // The tag of one song whose row is in hand: through the file opened for its snapshot where
-// that can be done, else through the tag reader.
+// that can be done, else through the tag reader; not at all when its snapshot failed.
 TagSave::Result writeTag(PosixFile& file, const Entry& e, const TagSave::TagValues& values)
 {
+    if (!e.readError.isEmpty())
+        return {TagOutcome::Failed, e.readError};
     if (std::optional<TagSave::Result> known =
             TagSave::writeKnownTags(file, e.path, e.before, e.audioFirst, values))
         return std::move(*known);

@@ -52,8 +52,10 @@ public:
         QByteArray afterVersion1{}; // ...its ID3v1 block (empty: none)
         QByteArray afterDigest{};   // ...TagSnapshot::digest() of its ID3v2 tag
         bool afterExists = false;
-        // Not kept in the journal: the file started with audio when its snapshot was taken.
+        // Not kept in the journal: the file started with audio when its snapshot was taken;
+        // why the snapshot could not be taken (the file is then not written).
         bool audioFirst = false;
+        QString readError{};
     };
 
     explicit RetagJournal(const QString& home);

@@ -16,9 +16,12 @@
 #include "testsupport/TempHome.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -460,6 +463,29 @@ TEST_F(MassRetagTest, UndoPutsBackEveryRowAndEveryByteOfEveryFile)
     }
     EXPECT_EQ(JournaledRetag::state(home.path()).pending, JournaledRetag::Pending::Nothing);
     EXPECT_THROW(undo(), TamboroError) << "one level: nothing is left to undo";
+}
+
+// A batch keeps its files open from their reading to their writing only as far as the process
+// may open files: under a low limit (a desktop session's is often 1,024) every file's old tag is
+// still read and kept, so that the run can be undone whole.
+TEST_F(MassRetagTest, ARunOverMoreFilesThanTheProcessMayOpenGoesThrough)
+{
+    const QStringList ids = addTaggedSongs(200);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+
+    const MassRetag::Result result = run(ids, Values{.year = QStringLiteral("2021")});
+    EXPECT_FALSE(result.stopped()) << result.error.toStdString();
+    EXPECT_EQ(result.tagsWritten, 200);
+    EXPECT_EQ(readFileBytes(paths.last()).right(128).mid(93, 4), "2021");
+    // Every file's old tag was kept: the undo puts back each one.
+    EXPECT_EQ(undo().restored, 200);
+    for (const QString& path : std::as_const(paths))
+        ASSERT_EQ(readFileBytes(path).right(128), untouchedBlock) << path.toStdString();
 }
 
 // A kill in the middle of writing the journal leaves a record cut short: it is not part of the
