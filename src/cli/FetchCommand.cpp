@@ -11,8 +11,17 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+
+// How long a server has to queue the request: as long as a search has to be answered.
+constexpr int queueWaitSeconds = 30;
+
+} // namespace
 
 // One download through the whole exchange with a personal server: the request, its queue
 // messages and the file, written to TARGET only once it is whole.
@@ -67,10 +76,28 @@ int runFetchCommand(CliContext& context, const QStringList& args)
         context.err << "The server did not send the file within " << waitSeconds << " seconds\n";
         loop.quit();
     });
+    // A server that will not send the file never queues it: that is known by the time a search
+    // would have been answered, not only at the end of the whole wait.
+    QTimer notQueued;
+    notQueued.setSingleShot(true);
+    bool testWait = false;
+    const int testMilliseconds =
+        qEnvironmentVariableIntValue("TAMBORO3_TEST_QUEUE_WAIT_MS", &testWait);
+    const int queueMilliseconds = std::min(waitSeconds, queueWaitSeconds) * 1000;
+    QObject::connect(&notQueued, &QTimer::timeout, &loop, [&] {
+        context.err << "The server did not queue the file within " << queueMilliseconds / 1000
+                    << " seconds\n";
+        loop.quit();
+    });
+    QObject::connect(&queue, &DownloadQueue::currentChanged, &loop, [&] {
+        if (queue.current().status != QLatin1String("n/a"))
+            notQueued.stop();
+    });
     // The server knows the file by its name in the form its song table keeps it.
     queue.add({ShareCatalogue::wireText(TextCodec::reFilter(remote)),
                parsed.value(QStringLiteral("--server")), target});
     giveUp.start(waitSeconds * 1000);
+    notQueued.start(testWait ? testMilliseconds : queueMilliseconds);
     loop.exec();
     context.out.flush();
     context.err.flush();

@@ -165,7 +165,9 @@ Commands:
                                    with their records; listens on port N (6714) and 6715
   fetch --server HOST [--bind ADDR] [--wait SECONDS] REMOTE-NAME TARGET
                                    downloads one file from a personal server through its
-                                   queue; the file appears as TARGET only when whole
+                                   queue; the file appears as TARGET only when whole. Gives
+                                   up after SECONDS (600), and after 30 when the server has
+                                   not queued the file by then (it refused the name)
   isearch [--json] [--central | --server HOST] [--bind ADDR] [--wait SECONDS] ARTIST TITLE
                                    the Internet search: asks the central server (the
                                    setting "CentralServer"; the default) or the personal

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -160,13 +161,15 @@ TEST(SharingEndToEnd, FetchDownloadsOneFileFromTheCommandLine)
     EXPECT_FALSE(run.err.contains("QIODevice")) << run.err.toStdString();
     EXPECT_TRUE(fileContents(target) == bytes);
 
-    // A file the share does not offer is never queued: nothing answers, and fetch gives up.
+    // A file the share does not offer is never queued: nothing answers, and fetch gives up at
+    // the queue's wait (30 s, shortened here), not at the end of the whole wait (600 s).
+    qputenv("TAMBORO3_TEST_QUEUE_WAIT_MS", "1000");
+    const auto unset = qScopeGuard([] { qunsetenv("TAMBORO3_TEST_QUEUE_WAIT_MS"); });
     const CliRun refused = runCli(
-        mine.path(),
-        {QStringLiteral("fetch"), QStringLiteral("--server"), share.address.toString(),
-         QStringLiteral("--bind"), uniqueLoopback().toString(), QStringLiteral("--wait"),
-         QStringLiteral("2"), QStringLiteral("/etc/passwd"), mine.file(QStringLiteral("passwd"))});
+        mine.path(), {QStringLiteral("fetch"), QStringLiteral("--server"), share.address.toString(),
+                      QStringLiteral("--bind"), uniqueLoopback().toString(),
+                      QStringLiteral("/etc/passwd"), mine.file(QStringLiteral("passwd"))});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains("did not send the file")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("did not queue the file")) << refused.err.toStdString();
     EXPECT_FALSE(QFile::exists(mine.file(QStringLiteral("passwd"))));
 }
