@@ -79,17 +79,33 @@ bool isBusy(const QSqlError& error)
     return ok && (code & 0xFF) == SQLITE_BUSY;
 }
 
-} // namespace
-
-void throwDatabaseError(const QSqlError& error)
+// The engine's text of a failure as the user reads it; `busy` when another connection held the
+// lock it needed.
+[[noreturn]] void throwEngineError(const QString& text, bool busy)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (isBusy(error))
+    if (busy)
         throw EDatabaseError(QStringLiteral("Another Tamboro 3 is writing the catalogue and did "
                                             "not finish in time; try again when it has "
                                             "finished (%1)")
                                  .arg(text));
     throw EDatabaseError(text.isEmpty() ? QStringLiteral("Unknown database error") : text);
+}
+
+// The engine's own handle of a connection of the SQLite driver; null for any other.
+sqlite3* engineOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+} // namespace
+
+void throwDatabaseError(const QSqlError& error)
+{
+    throwEngineError(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                     isBusy(error));
 }
 
 SongDatabase::SongDatabase(QString home)
@@ -133,12 +149,9 @@ QSqlDatabase SongDatabase::connection()
     // Our own busy handler instead of the driver's time-out: the wait gets our length and can
     // be reported while it lasts. foldcontains() lets statements match text without regard
     // to letter case beyond A to Z (FastSearch).
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* engine = *static_cast<sqlite3* const*>(handle.constData())) {
-            sqlite3_busy_handler(engine, &SongDatabase::onBusy, m_busy.get());
-            CaseFold::installSqlFunction(engine);
-        }
+    if (sqlite3* engine = engineOf(db)) {
+        sqlite3_busy_handler(engine, &SongDatabase::onBusy, m_busy.get());
+        CaseFold::installSqlFunction(engine);
     }
     // Write-ahead logging: a commit appends to the log instead of syncing the table file, so
     // that work committed song by song (a mass re-tag) costs microseconds a song, and readers
@@ -194,13 +207,20 @@ void SongDatabase::attach(const QString& table)
     m_attached.insert(table);
 }
 
-QSqlQuery SongDatabase::execute(const QString& dialectText, bool forwardOnly)
+DialectStatement SongDatabase::prepare(const QString& dialectText)
 {
     m_monitor.record(dialectText);
-    const DialectStatement statement = SqlDialect::translate(dialectText);
-    QSqlDatabase db = connection();
+    DialectStatement statement = SqlDialect::translate(dialectText);
+    connection();
     for (const QString& table : statement.tables)
         attach(table);
+    return statement;
+}
+
+QSqlQuery SongDatabase::execute(const QString& dialectText, bool forwardOnly)
+{
+    const DialectStatement statement = prepare(dialectText);
+    QSqlDatabase db = connection();
 
     // The engine takes at most 32,766 bound values, and a statement of thousands of values is
     // not worth keeping compiled: such a one is run with its values written in.
@@ -232,29 +252,16 @@ QSqlQuery SongDatabase::execute(const QString& dialectText, bool forwardOnly)
 void SongDatabase::forEachRow(const QString& dialectText,
                               const std::function<void(const ColumnText& text)>& row)
 {
-    m_monitor.record(dialectText);
-    const DialectStatement statement = SqlDialect::translate(dialectText);
-    QSqlDatabase db = connection();
-    for (const QString& table : statement.tables)
-        attach(table);
-    sqlite3* engine = nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        engine = *static_cast<sqlite3* const*>(handle.constData());
+    const DialectStatement statement = prepare(dialectText);
+    sqlite3* engine = engineOf(connection());
     if (!engine)
         throw EDatabaseError(QStringLiteral("The song table is not open"));
 
     const bool bound = statement.values.size() <= maxBoundValues;
     const QByteArray sql = (bound ? statement.parameterizedSql : statement.sql).toUtf8();
     const auto fail = [engine] {
-        const int code = sqlite3_extended_errcode(engine);
-        const QString text = QString::fromUtf8(sqlite3_errmsg(engine));
-        if ((code & 0xFF) == SQLITE_BUSY)
-            throw EDatabaseError(QStringLiteral("Another Tamboro 3 is writing the catalogue and "
-                                                "did not finish in time; try again when it has "
-                                                "finished (%1)")
-                                     .arg(text));
-        throw EDatabaseError(text);
+        throwEngineError(QString::fromUtf8(sqlite3_errmsg(engine)),
+                         (sqlite3_extended_errcode(engine) & 0xFF) == SQLITE_BUSY);
     };
     const QString key = bound ? statement.parameterizedSql : QString();
     if (m_rowsStatement && (key.isEmpty() || key != m_rowsSql)) {

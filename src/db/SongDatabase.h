@@ -14,6 +14,7 @@
 #include <memory>
 
 class SongQuery;
+struct DialectStatement;
 struct sqlite3_stmt;
 
 // The connection to the song table "tamboro.db" of a home folder. A statement's table name T
@@ -74,6 +75,9 @@ private:
     friend class SongQuery;
     friend class Transaction;
     QSqlDatabase connection();
+    // Records a statement of our dialect in the monitor, translates it and attaches the table
+    // files it names: what runs before any statement, however it is run.
+    DialectStatement prepare(const QString& dialectText);
     void attach(const QString& table);
     static int onBusy(void* context, int attempt) noexcept;
     void registerQuery(SongQuery* query) { m_queries.append(query); }

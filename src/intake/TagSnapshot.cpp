@@ -23,24 +23,34 @@ namespace {
         QStringLiteral("%1 \"%2\": %3").arg(what, file.fileName(), file.errorString()));
 }
 
-// The ID3v2 tag at the start of an open file, whole: header, frames, padding and footer.
+// The size of the whole ID3v2 tag whose header (a file's first bytes) is `header`: header,
+// frames, padding and footer; nothing when it is no tag header or the file is too short for it.
+std::optional<qint64> version2Size(const QByteArray& header, qint64 fileSize)
+{
+    const std::optional<qsizetype> body = Id3v2Reader::bodySize(header);
+    if (!body)
+        return std::nullopt;
+    // A 2.4 tag may close with a footer of another ten bytes (flag bit 4).
+    const qsizetype footer = header.at(3) == 4 && (header.at(5) & 0x10) ? 10 : 0;
+    const qint64 whole = Id3v2Reader::HeaderSize + *body + footer;
+    if (whole > fileSize)
+        return std::nullopt;
+    return whole;
+}
+
+// The ID3v2 tag at the start of an open file, whole.
 QByteArray readVersion2(QFile& file)
 {
     if (!file.seek(0))
         return {};
-    const QByteArray header = file.read(Id3v2Reader::HeaderSize);
-    const std::optional<qsizetype> body = Id3v2Reader::bodySize(header);
-    if (!body)
-        return {};
-    // A 2.4 tag may close with a footer of another ten bytes (flag bit 4).
-    const qsizetype footer = header.at(3) == 4 && (header.at(5) & 0x10) ? 10 : 0;
-    const qint64 whole = Id3v2Reader::HeaderSize + *body + footer;
-    if (whole > file.size())
+    const std::optional<qint64> whole =
+        version2Size(file.read(Id3v2Reader::HeaderSize), file.size());
+    if (!whole)
         return {};
     if (!file.seek(0))
         fail(QStringLiteral("Cannot read"), file);
-    const QByteArray tag = file.read(whole);
-    if (tag.size() != whole)
+    const QByteArray tag = file.read(*whole);
+    if (tag.size() != *whole)
         fail(QStringLiteral("Cannot read"), file);
     return tag;
 }
@@ -122,14 +132,8 @@ Snapshot take(PosixFile& file, const QString& filename, bool* audioFirst)
     const QByteArray header = readAt(Id3v2Reader::HeaderSize, 0);
     if (audioFirst)
         *audioFirst = Id3v2Tag::startsWithAudio(header);
-    const std::optional<qsizetype> body = Id3v2Reader::bodySize(header);
-    if (!body)
-        return snapshot;
-    // A 2.4 tag may close with a footer of another ten bytes (flag bit 4).
-    const qsizetype footer = header.at(3) == 4 && (header.at(5) & 0x10) ? 10 : 0;
-    const qint64 whole = Id3v2Reader::HeaderSize + *body + footer;
-    if (whole <= snapshot.size)
-        snapshot.version2 = readAt(whole, 0);
+    if (const std::optional<qint64> whole = version2Size(header, snapshot.size))
+        snapshot.version2 = readAt(*whole, 0);
     return snapshot;
 }
 
